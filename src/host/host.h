@@ -1,0 +1,76 @@
+// The thin layer over the operating system: files, console and clock.
+//
+// Names reach this layer exactly as the program builds them (upper case,
+// device prefix, backslash paths). When a file is opened, each backslash
+// becomes '/', and an existing file is found case-insensitively when the
+// exact name does not exist. Files that the program creates keep their built
+// names (with '/' for '\').
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// An open file: a raw descriptor plus the built name, for reports.
+struct File {
+    int fd = -1;
+    std::string name;  // the name as the program built it
+    bool IsOpen() const { return fd >= 0; }
+};
+
+// The path used on this host for a built name (backslashes become '/').
+std::string HostPath(std::string_view builtName);
+// The path of an existing file: the exact host path if it exists, otherwise
+// the first directory entry that matches it case-insensitively, component by
+// component; the exact host path when nothing matches.
+std::string FindExisting(std::string_view builtName);
+
+// Each returns false and leaves errno set on failure.
+bool OpenForReading(File& file, std::string_view builtName);
+bool CreateForWriting(File& file, std::string_view builtName);  // create or truncate
+bool OpenForAppending(File& file, std::string_view builtName);
+bool Rewind(File& file);
+bool Close(File& file);  // closing a file that is not open succeeds
+bool Erase(std::string_view builtName);
+
+// Reads up to `size` bytes with as many system reads as needed to fill the
+// block or reach the end; returns the count, or -1 on a read error.
+long ReadBlock(File& file, void* data, size_t size);
+// Writes `size` bytes; returns the count written, which is short when the
+// disk (or the file size limit) is full, or -1 on another error.
+long WriteBlock(File& file, const void* data, size_t size);
+
+// Last-write time of an open file, in local time.
+bool LastWriteTime(const File& file, std::tm& out);
+// The present moment in local time.
+std::tm LocalNow();
+
+// Buffered writer for the text outputs (object and symbol files). Bytes are
+// collected in an 8 KiB block and written in whole blocks; a failed or short
+// write leaves `failed` set for the caller to report.
+struct TextWriter {
+    File file;
+    char buffer[8192];
+    size_t used = 0;
+    bool failed = false;
+};
+bool Flush(TextWriter& writer);
+bool Put(TextWriter& writer, std::string_view text);
+bool CloseWriter(TextWriter& writer);  // flushes, then closes
+
+// Console: all program text goes to standard output.
+void ConsoleWrite(std::string_view text);
+void ConsoleLine(std::string_view text);  // text and "\n"
+void ConsoleFlush();
+// Reads one line from standard input without its line end, keeping at most
+// `maxLength` characters. Returns false at the end of the input.
+bool ConsoleReadLine(std::string& line, size_t maxLength);
+
+// The reason for the last failure (errno) in words.
+std::string LastErrorText();
+
+}  // namespace host

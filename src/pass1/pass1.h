@@ -1,0 +1,39 @@
+// Pass 1: the statement processor, the directives and the instruction
+// encoder.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "source/token.h"
+
+struct AsmState;
+
+constexpr int kMaxLabels = 32;
+
+struct PassOneState {
+    uint16_t locationCounter = 0;
+    uint16_t lineAddress = 0;
+    int16_t labelCount = 0;
+    std::array<Token, kMaxLabels> labels{};
+    bool previousLineListed = true;
+    bool dataContinuation = false;
+    bool echoPassOne = true;
+    uint8_t lineRecordType = 20;
+    uint8_t nextLineRecordType = 20;
+    int16_t dataItemCount = -1;
+    uint16_t startAddress = 0;
+};
+
+void RunPassOne(AsmState& state);
+void CollectLabels(AsmState& state);
+void ProcessStatement(AsmState& state);
+void FinishLine(AsmState& state);
+void ReportPassOneDiagnostics(AsmState& state);
+void RecordLabel(AsmState& state);
+void DefineLineLabels(AsmState& state, bool redefinable);
+void FinishPassOne(AsmState& state);
+
+void ProcessDirective(AsmState& state);
+void BreakDataLine(AsmState& state, int itemsPerLine);
+void EncodeInstruction(AsmState& state);

@@ -1,0 +1,35 @@
+// The record stream (IntermediateFile) that pass 1 writes and pass 2
+// replays: record types, the buffered writer and the reader.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/host.h"
+
+struct AsmState;
+
+namespace Record {
+constexpr uint8_t Nop = 0, Code1 = 1, Code2 = 2, Code3 = 3, DeferredByte = 9,
+                  DeferredWord = 10, DeferredReversedWord = 11, DeferredValue = 12,
+                  Value = 13, Origin = 15, Reserve = 16, SelectSegment = 17, ReserveRs = 18,
+                  ContinuationListed = 19, LineListed = 20, Eject = 23, LineNotListed = 24,
+                  ContinuationNotListed = 25, Diagnostic = 26, End = 27, DeferredImmediate = 28,
+                  DeferredPageJump = 29, DeferredLongJump = 30;
+}
+
+constexpr int kRecordBlock = 8192;
+
+struct IntermediateStream {
+    host::File file;
+    std::array<uint8_t, kRecordBlock> buffer{};  // intermediateBuffer
+    int position = 0;  // intermediatePosition; the buffer is full at kRecordBlock
+    bool created = false;  // intermediateCreated
+    bool readExhausted = false;  // pass 2: a block read came back short or empty
+};
+
+// Appends one byte to the stream, spilling whole 8 KiB blocks to
+// "z0z0z0z0.tmp" when the buffer overflows.
+void WriteRecordByte(AsmState& state, uint8_t byte);
+// Pass 2: the next byte of the stream.
+uint8_t ReadRecordByte(AsmState& state);

@@ -1,0 +1,91 @@
+// Pass 2: the replay of the record stream, the object file writer, the
+// listing writer and the symbol-table listing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "driver/text.h"
+#include "host/host.h"
+
+struct AsmState;
+struct Symbol;
+
+struct PassTwoState {
+    uint16_t currentAddress = 0;
+    uint16_t segmentOrigin = 0;
+    uint16_t listedAddress = 0;
+    std::array<uint8_t, 8> pendingBytes{};
+    uint8_t pendingCount = 0;
+    int16_t valueOverride = 0;
+    bool valueOverrideSet = false;
+    bool replaying = false;
+};
+
+struct ObjectRecord {
+    uint8_t count = 0;
+    uint16_t loadAddress = 0;
+    std::array<uint8_t, 16> data{};
+    uint16_t sum = 0;
+};
+
+struct ObjectState {
+    ObjectRecord record;
+    host::TextWriter writer;  // the object file, or the current segment file
+    bool separateSegmentFiles = false;
+};
+
+struct ListingState {
+    host::File listingFile;
+    std::array<uint8_t, 8192> listingBuffer{};
+    int listingWritePosition = 0;
+    int16_t lineOnPage = 1;
+    std::array<char, 6> lineNumberText{'0', '0', '0', '0', '0', '1'};
+    std::array<char, 6> previousLineNumberText{'0', '0', '0', '0', '0', '1'};
+    CountedString<255> titleText;
+    CountedString<255> titleLine;
+    int16_t diagnosticTotal = 0;
+    host::TextWriter symbolFile;
+    bool symbolFileOpen = false;
+};
+
+// Builds " File: NAME Created: STAMP Assembled: STAMP" from the open source
+// file's last-write time and the present time.
+void BuildHeaderText(CountedString<255>& headerText, std::string_view sourceName,
+                     const std::tm& created, const std::tm& now);
+// The 19-character stamp " 5/07/1988  9:05:03".
+std::string FormatStamp(const std::tm& time);
+
+void RunPassTwo(AsmState& state);
+void ResetPassTwoState(AsmState& state);
+void EmitCodeByte(AsmState& state, uint8_t byte);
+
+// Object writer.
+void OpenObjectOutput(AsmState& state);
+void AppendObjectByte(AsmState& state, uint8_t byte);
+void RestartObjectRecord(AsmState& state);
+void SwitchObjectSegment(AsmState& state);
+void FinishObjectOutput(AsmState& state);
+
+// Listing writer.
+void StartPassTwo(AsmState& state);
+void PutListingChar(AsmState& state, uint8_t c);
+void EndListingLine(AsmState& state);
+void NewPage(AsmState& state);
+void PutTitleLine(AsmState& state);
+void FlushListing(AsmState& state);
+void OpenListing(AsmState& state);
+void CloseListing(AsmState& state);
+void ListCodeLine(AsmState& state);
+void ListFullLine(AsmState& state);
+void ListSourceLineIfDiagnosed(AsmState& state);
+void ListCodeLineIfDiagnosed(AsmState& state);
+void ReportPassTwoDiagnostics(AsmState& state);
+
+// Symbol-table listing and symbol file.
+void ListSymbols(AsmState& state);
+void OpenSymbolFile(AsmState& state);
+void CloseSymbolFile(AsmState& state);

@@ -1,0 +1,37 @@
+// A run state over a small source text, for unit tests of pass-1 pieces.
+//
+// Each TestRun works in a fresh temporary directory (the temporary files of
+// a run are created in the current directory) and leaves it on destruction.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "driver/asm_state.h"
+
+class TestRun {
+public:
+    // Writes `source` to PROG.ASM in a fresh directory, opens it as the run's
+    // source and runs InitRun with pass 1 on. Options may be adjusted through
+    // options() before Start().
+    explicit TestRun(std::string_view source);
+    ~TestRun();
+    TestRun(const TestRun&) = delete;
+    TestRun& operator=(const TestRun&) = delete;
+
+    Options& options() { return options_; }
+    FileNames& names() { return names_; }
+    AsmState& state() { return *state_; }
+    // Opens the source and initialises the run (InitRun); inPassOne is set.
+    AsmState& Start();
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path previousDir_;
+    Options options_;
+    FileNames names_;
+    std::unique_ptr<AsmState> state_;
+};
