@@ -2,6 +2,7 @@
 // the standard failure stop.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 struct AsmState;
@@ -9,6 +10,9 @@ struct Options;
 struct FileNames;
 
 void PrintBanner(Options& options);
+// Opens the source for pass 1 (a failure is the standard failure stop) and
+// names the listing and object files without creating them.
+void OpenRunFiles(AsmState& state);
 // One assembly run: "start assembly", pass 1, "second pass", pass 2, summary.
 void RunAssembly(Options& options, FileNames& names);
 void PrintSummary(const AsmState& state);
@@ -16,6 +20,11 @@ void PrintSummary(const AsmState& state);
 // name); returns the exit status.
 int RunProgram(int argc, char** argv);
 
-// The standard failure stop: one console line naming the file and the
-// system's reason, then exit status 1.
+// The line of the standard failure stop: "asm48: " + action + " " + name +
+// ": " + reason, e.g. "asm48: cannot open file PROG.ASM: No such file or
+// directory".
+std::string FileFailureText(std::string_view action, std::string_view name,
+                            std::string_view reason);
+// The standard failure stop: that line for the last system error, then exit
+// status 1.
 [[noreturn]] void StopOnFileFailure(std::string_view action, std::string_view name);
