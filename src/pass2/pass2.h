@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/options.h"
 #include "driver/text.h"
 #include "host/host.h"
 
@@ -50,6 +51,14 @@ struct ListingState {
     int16_t diagnosticTotal = 0;
     host::TextWriter symbolFile;
     bool symbolFileOpen = false;
+    bool inTitleLine = false;  // the title line's end never starts a new page
+};
+
+// Position of the walk over the symbol table in bucket order.
+struct SymbolWalk {
+    int row = 0;
+    int column = -1;  // before bucket [0][0]
+    Symbol* current = nullptr;
 };
 
 // Builds " File: NAME Created: STAMP Assembled: STAMP" from the open source
@@ -64,6 +73,14 @@ void ResetPassTwoState(AsmState& state);
 void EmitCodeByte(AsmState& state, uint8_t byte);
 
 // Object writer.
+// One record as a text line with its CR LF; returns the number of characters
+// (at most 45). Leaves `sum` at 0 and `count` at 0, as after a write.
+constexpr size_t kObjectLineCapacity = 48;
+size_t FormatObjectRecord(ObjectRecord& record, ObjectFormat format, bool isEnd,
+                          std::array<char, kObjectLineCapacity>& line);
+// The file name of a segment: its name up to the first blank, leading dots
+// removed, with ".SEG".
+std::string SegmentFileName(const Symbol& segment);
 void OpenObjectOutput(AsmState& state);
 void AppendObjectByte(AsmState& state, uint8_t byte);
 void RestartObjectRecord(AsmState& state);
@@ -73,6 +90,7 @@ void FinishObjectOutput(AsmState& state);
 // Listing writer.
 void StartPassTwo(AsmState& state);
 void PutListingChar(AsmState& state, uint8_t c);
+void PutHexByte(AsmState& state, uint8_t b);
 void EndListingLine(AsmState& state);
 void NewPage(AsmState& state);
 void PutTitleLine(AsmState& state);
@@ -87,5 +105,8 @@ void ReportPassTwoDiagnostics(AsmState& state);
 
 // Symbol-table listing and symbol file.
 void ListSymbols(AsmState& state);
+// Moves the walk to the next symbol in bucket order (current none at the end).
+void NextWalkSymbol(const AsmState& state, SymbolWalk& walk);
+void PutSymbolEntry(AsmState& state, const Symbol& symbol);
 void OpenSymbolFile(AsmState& state);
 void CloseSymbolFile(AsmState& state);

@@ -1,0 +1,184 @@
+// Pass 2: replays the record stream of pass 1. Code bytes go to the object
+// writer and to the bytes pending for the listing, deferred records take the
+// next kept expression, line-end records list the source line.
+#include <string_view>
+
+#include "driver/asm_state.h"
+#include "host/host.h"
+#include "pass1/records.h"
+#include "pass2/pass2.h"
+#include "symbols/segments.h"
+#include "symbols/symbol.h"
+
+namespace {
+
+constexpr std::string_view kLossOfSync = "loss of sync between first and second passes";
+constexpr std::string_view kAssemblerFailure = "assembler failure";
+
+uint16_t ReadRecordWord(AsmState& state) {
+    uint16_t hi = ReadRecordByte(state);
+    uint16_t lo = ReadRecordByte(state);
+    return static_cast<uint16_t>(hi << 8 | lo);
+}
+
+uint8_t LowByte(int16_t value) { return static_cast<uint8_t>(static_cast<uint16_t>(value)); }
+uint8_t HighByte(int16_t value) {
+    return static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+}
+
+bool OutsideByteRange(int16_t value) { return value > 255 || value < -128; }
+
+// Records 15, 16 and 18: pass 1's location counter after .ORG/.PAGE or a
+// reservation. Only the origin records move the listed address.
+void SetLocation(AsmState& state, bool movesListedAddress) {
+    state.pass2.currentAddress = ReadRecordWord(state);
+    if (movesListedAddress) state.pass2.listedAddress = state.pass2.currentAddress;
+    RestartObjectRecord(state);
+}
+
+// Record 17: the same save-and-restore of the segment counters as pass 1.
+void SwitchSegment(AsmState& state, uint8_t number) {
+    SegmentState& segments = state.segments;
+    Symbol* next = segments.segmentTable[number];
+    Symbol* current = segments.currentSegment < segments.segmentTable.size()
+                          ? segments.segmentTable[segments.currentSegment]
+                          : nullptr;
+    if (next == nullptr || current == nullptr) {
+        // A segment that pass 1 never declared: the stream is out of step.
+        host::ConsoleLine(kLossOfSync);
+        return;
+    }
+    PassTwoState& p2 = state.pass2;
+    current->value = static_cast<int16_t>(p2.currentAddress);
+    segments.currentSegment = number;
+    p2.currentAddress = static_cast<uint16_t>(next->value);
+    p2.segmentOrigin = next->origin;
+    p2.listedAddress = p2.currentAddress;
+    SwitchObjectSegment(state);
+}
+
+void EmitDeferredData(AsmState& state, uint8_t type) {
+    int16_t value = EvaluateExpression(state);
+    switch (type) {
+        case Record::DeferredByte:
+            if (OutsideByteRange(value)) ReportError(state, ErrorCode::ByteRange, 0);
+            EmitCodeByte(state, LowByte(value));
+            break;
+        case Record::DeferredWord:
+            EmitCodeByte(state, HighByte(value));
+            EmitCodeByte(state, LowByte(value));
+            break;
+        default:  // Record::DeferredReversedWord
+            EmitCodeByte(state, LowByte(value));
+            EmitCodeByte(state, HighByte(value));
+            break;
+    }
+}
+
+// Records 28..30: the expression is taken before the opcode byte is read.
+void ApplyDeferredInstruction(AsmState& state, uint8_t type) {
+    int16_t value = EvaluateExpression(state);
+    if (type == Record::DeferredImmediate && OutsideByteRange(value)) {
+        ReportError(state, ErrorCode::ByteRange, 0);
+    }
+    uint8_t op = ReadRecordByte(state);
+    if (type == Record::DeferredPageJump) {
+        // The target must lie in the page of the instruction's second byte.
+        uint16_t secondByte = static_cast<uint16_t>(state.pass2.currentAddress + 1);
+        if ((secondByte >> 8) != HighByte(value)) {
+            ReportError(state, ErrorCode::BranchOutOfBounds, 0);
+        }
+    } else if (type == Record::DeferredLongJump) {
+        op = static_cast<uint8_t>(op + (HighByte(value) & 0x07) * 32);
+    }
+    EmitCodeByte(state, op);
+    EmitCodeByte(state, LowByte(value));
+}
+
+// Types 0..27 (and 14, 21, 22, which pass 1 never writes).
+void ApplyStreamRecord(AsmState& state, uint8_t type) {
+    PassTwoState& p2 = state.pass2;
+    switch (type) {
+        case Record::Nop: break;
+        case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
+            for (int i = 0; i < type; ++i) EmitCodeByte(state, ReadRecordByte(state));
+            break;
+        case Record::DeferredByte:
+        case Record::DeferredWord:
+        case Record::DeferredReversedWord: EmitDeferredData(state, type); break;
+        case Record::DeferredValue:
+            p2.valueOverride = EvaluateExpression(state);
+            p2.valueOverrideSet = true;
+            break;
+        case Record::Value:
+            p2.valueOverride = static_cast<int16_t>(ReadRecordWord(state));
+            p2.valueOverrideSet = true;
+            break;
+        case Record::Origin: SetLocation(state, true); break;
+        case Record::Reserve:
+        case Record::ReserveRs: SetLocation(state, false); break;
+        case Record::SelectSegment: SwitchSegment(state, ReadRecordByte(state)); break;
+        case Record::ContinuationListed: ListCodeLine(state); break;
+        case Record::LineListed: ListFullLine(state); break;
+        case Record::Eject: NewPage(state); break;
+        case Record::LineNotListed: ListSourceLineIfDiagnosed(state); break;
+        case Record::ContinuationNotListed: ListCodeLineIfDiagnosed(state); break;
+        case Record::Diagnostic: {
+            uint8_t code = ReadRecordByte(state);
+            uint8_t column = ReadRecordByte(state);
+            // The mark tells the report that pass 1 has echoed it already.
+            ReportError(state.diagnostics, static_cast<uint8_t>(code + kRepeatedMark), column);
+            break;
+        }
+        case Record::End: p2.replaying = false; break;
+        default:  // 14 and the reserved 21 and 22: the stream is out of step
+            host::ConsoleLine(kLossOfSync);
+            break;
+    }
+}
+
+// The type byte counts as signed: 28..127 are the deferred instructions,
+// 128..255 are negative and out of step.
+void ApplyRecord(AsmState& state, uint8_t type) {
+    if (type >= 128) {
+        host::ConsoleLine(kLossOfSync);
+    } else if (type > Record::DeferredLongJump) {
+        host::ConsoleLine(kAssemblerFailure);
+    } else if (type >= Record::DeferredImmediate) {
+        ApplyDeferredInstruction(state, type);
+    } else {
+        ApplyStreamRecord(state, type);
+    }
+}
+
+}  // namespace
+
+void ResetPassTwoState(AsmState& state) {
+    PassTwoState& p2 = state.pass2;
+    p2.currentAddress = 0;
+    p2.segmentOrigin = 0;
+    p2.listedAddress = 0;
+    p2.pendingCount = 0;
+    p2.valueOverrideSet = false;
+}
+
+// Every code byte of pass 2. After a lost step more than 8 bytes can come
+// before a line end: the listing keeps the first 8, the object all of them.
+void EmitCodeByte(AsmState& state, uint8_t byte) {
+    PassTwoState& p2 = state.pass2;
+    if (p2.pendingCount < p2.pendingBytes.size()) p2.pendingBytes[p2.pendingCount++] = byte;
+    AppendObjectByte(state, byte);
+    ++p2.currentAddress;
+}
+
+void RunPassTwo(AsmState& state) {
+    StartPassTwo(state);
+    state.pass2.replaying = true;
+    while (state.pass2.replaying) ApplyRecord(state, ReadRecordByte(state));
+    EndListingLine(state);
+    // Diagnostics that no line-end record followed (a source without lines,
+    // or a stream out of step) are still reported and counted.
+    if (state.diagnostics.errorCount > 0) ReportPassTwoDiagnostics(state);
+    if (state.options.symbolTableWanted) ListSymbols(state);
+    FinishObjectOutput(state);
+}

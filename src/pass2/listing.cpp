@@ -1,0 +1,307 @@
+// The listing writer: the set-up of pass 2, the paged listing with its title
+// lines, the line operations that the line-end records call, and the report
+// of each line's diagnostics under it and on the console.
+#include <array>
+#include <string_view>
+
+#include "driver/asm_state.h"
+#include "driver/diagnostics.h"
+#include "driver/run.h"
+#include "host/host.h"
+#include "pass2/pass2.h"
+#include "source/token.h"
+#include "symbols/segments.h"
+
+namespace {
+
+constexpr std::string_view kErrorBanner = "  ******  Error  ****** ";
+constexpr std::string_view kWarningBanner = "  *****  Warning  ***** ";
+constexpr std::string_view kDiskFull = "disk full cannot finish listing";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr uint8_t kTab = 9, kLf = 10, kFf = 12, kCr = 13;
+
+void PutText(AsmState& state, std::string_view text) {
+    for (char c : text) PutListingChar(state, static_cast<uint8_t>(c));
+}
+
+void PutBlanks(AsmState& state, int count) {
+    for (int i = 0; i < count; ++i) PutListingChar(state, ' ');
+}
+
+void PutLineNumber(AsmState& state) {
+    const auto& digits = state.listing.lineNumberText;
+    PutText(state, std::string_view(digits.data(), digits.size()));
+}
+
+// Columns 8-28: the address (or an equate's value), a blank, eight byte slots.
+void PutAddressAndBytes(AsmState& state) {
+    PassTwoState& p2 = state.pass2;
+    uint16_t address =
+        p2.valueOverrideSet ? static_cast<uint16_t>(p2.valueOverride) : p2.listedAddress;
+    p2.valueOverrideSet = false;
+    PutHexByte(state, static_cast<uint8_t>(address >> 8));
+    PutHexByte(state, static_cast<uint8_t>(address & 0xFF));
+    PutListingChar(state, ' ');
+    for (size_t i = 0; i < p2.pendingBytes.size(); ++i) {
+        if (i < p2.pendingCount) {
+            PutHexByte(state, p2.pendingBytes[i]);
+        } else {
+            PutBlanks(state, 2);
+        }
+    }
+}
+
+// The end of every line operation: the next line starts at the present
+// address with no pending bytes, and an equate's value is never carried over.
+void EndLineOperation(AsmState& state) {
+    PassTwoState& p2 = state.pass2;
+    p2.listedAddress = p2.currentAddress;
+    p2.pendingCount = 0;
+    p2.valueOverrideSet = false;
+}
+
+void AdvanceLineNumber(ListingState& listing) {
+    listing.previousLineNumberText = listing.lineNumberText;
+    for (int i = static_cast<int>(listing.lineNumberText.size()) - 1; i >= 0; --i) {
+        char& digit = listing.lineNumberText[static_cast<size_t>(i)];
+        if (digit != '9') {
+            ++digit;
+            return;
+        }
+        digit = '0';
+    }
+}
+
+bool IsLineEnd(uint8_t c) { return c == kCr || c == kLf || c == kFf; }
+
+// Control characters that may trail a line end and are taken with it.
+bool IsTrailingControl(uint8_t c) {
+    return c < 32 && c != kTab && c != kEndMark && !IsLineEnd(c);
+}
+
+// Reads one source line and its line end exactly as pass 1 counted it: the
+// text up to CR, LF, FF or the end mark; then one of CR, LF, FF, at most one
+// LF and at most one FF; then other control characters. With `copy` every
+// byte read goes into the listing, and a form feed restarts the page count.
+void ReadSourceLine(AsmState& state, bool copy) {
+    auto take = [&state, copy]() {
+        uint8_t c = state.reader.currentChar;
+        if (copy) {
+            PutListingChar(state, c);
+            if (c == kFf) state.listing.lineOnPage = 1;
+        }
+        NextChar(state);
+    };
+    while (!IsLineEnd(state.reader.currentChar) && state.reader.currentChar != kEndMark) take();
+    if (IsLineEnd(state.reader.currentChar)) {
+        take();
+        if (state.reader.currentChar == kLf) take();
+        if (state.reader.currentChar == kFf) take();
+    }
+    while (IsTrailingControl(state.reader.currentChar)) take();
+}
+
+// Page count after a line that was ended by its own source line end.
+void CountListingLine(AsmState& state) {
+    ListingState& listing = state.listing;
+    if (listing.lineOnPage < state.options.pageHeight - 1) {
+        ++listing.lineOnPage;
+    } else if (!listing.inTitleLine) {
+        NewPage(state);
+    }
+}
+
+// Column 29 and on: the source line, then the page count and the report.
+void CopySourceLine(AsmState& state) {
+    AdvanceLineNumber(state.listing);
+    PutListingChar(state, ' ');
+    ReadSourceLine(state, true);
+    CountListingLine(state);
+    ReportPassTwoDiagnostics(state);
+}
+
+void PassOverSourceLine(AsmState& state) {
+    AdvanceLineNumber(state.listing);
+    ReadSourceLine(state, false);
+}
+
+bool LineHasDiagnostics(const AsmState& state) { return state.diagnostics.errorCount > 0; }
+
+// "text on line:000007 column:14", built in a fixed buffer.
+void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
+    std::array<char, 128> line{};
+    size_t length = 0;
+    auto put = [&line, &length](std::string_view text) {
+        for (char c : text) {
+            if (length < line.size()) line[length++] = c;
+        }
+    };
+    put(MessageText(code));
+    put(" on line:");
+    const auto& number = state.listing.previousLineNumberText;
+    put(std::string_view(number.data(), number.size()));
+    put(" column:");
+    std::array<char, 3> digits{};
+    size_t count = 0;
+    int value = column;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < digits.size());
+    while (count > 0) put(std::string_view(&digits[--count], 1));
+    host::ConsoleLine(std::string_view(line.data(), length));
+}
+
+}  // namespace
+
+void PutListingChar(AsmState& state, uint8_t c) {
+    if (!state.options.listingEnabled || !state.options.listingOn) return;
+    ListingState& listing = state.listing;
+    if (listing.listingWritePosition >= static_cast<int>(listing.listingBuffer.size())) {
+        FlushListing(state);
+        listing.listingWritePosition = 0;
+    }
+    listing.listingBuffer[static_cast<size_t>(listing.listingWritePosition++)] = c;
+}
+
+void PutHexByte(AsmState& state, uint8_t b) {
+    PutListingChar(state, static_cast<uint8_t>(kHexDigits[b >> 4]));
+    PutListingChar(state, static_cast<uint8_t>(kHexDigits[b & 0x0F]));
+}
+
+// A page holds pageHeight - 1 lines, the title line included. The title
+// line's own end never starts a page, so a page height too small for a title
+// gives pages of the title and one line instead of endless page breaks.
+void EndListingLine(AsmState& state) {
+    PutListingChar(state, kCr);
+    PutListingChar(state, kLf);
+    CountListingLine(state);
+}
+
+void NewPage(AsmState& state) {
+    PutListingChar(state, kFf);
+    state.listing.lineOnPage = 1;
+    PutTitleLine(state);
+}
+
+void PutTitleLine(AsmState& state) {
+    ListingState& listing = state.listing;
+    if (listing.titleText.Empty()) return;
+    PutText(state, listing.titleLine.View());
+    listing.inTitleLine = true;
+    EndListingLine(state);
+    listing.inTitleLine = false;
+}
+
+void FlushListing(AsmState& state) {
+    ListingState& listing = state.listing;
+    if (state.options.listingEnabled && listing.listingWritePosition > 0) {
+        long asked = listing.listingWritePosition;
+        long written = host::WriteBlock(listing.listingFile, listing.listingBuffer.data(),
+                                        static_cast<size_t>(asked));
+        if (written != asked) host::ConsoleLine(kDiskFull);
+    }
+    listing.listingWritePosition = 0;
+}
+
+void OpenListing(AsmState& state) {
+    if (state.options.symbolFileWanted) OpenSymbolFile(state);
+    state.listing.listingWritePosition = 0;
+    if (!host::CreateForWriting(state.listing.listingFile, state.names.listName.View())) {
+        ReportError(state, ErrorCode::CannotOpenListing, 0);
+        state.options.listingEnabled = false;
+    }
+}
+
+void CloseListing(AsmState& state) {
+    CloseSymbolFile(state);
+    if (!state.options.listingEnabled) return;
+    FlushListing(state);
+    if (!host::Close(state.listing.listingFile)) {
+        StopOnFileFailure("cannot close file", state.names.listName.View());
+    }
+}
+
+void StartPassTwo(AsmState& state) {
+    ListingState& listing = state.listing;
+    listing.titleLine.Clear();
+    if (!listing.titleText.Empty()) {
+        listing.titleLine.Append("Title: ");
+        listing.titleLine.Append(listing.titleText.View());
+        listing.titleLine.Append(state.names.headerText.View());
+    }
+    listing.lineNumberText = {'0', '0', '0', '0', '0', '1'};
+    listing.previousLineNumberText = listing.lineNumberText;
+    listing.lineOnPage = 1;
+    listing.inTitleLine = false;
+    listing.diagnosticTotal = 0;
+    ResetPassTwoState(state);
+    ResetSegmentsForPassTwo(state);
+    OpenObjectOutput(state);
+    listing.listingWritePosition = 0;
+    if (state.options.listingEnabled) OpenListing(state);
+    RestartSource(state, true);
+    PutTitleLine(state);
+}
+
+void ListFullLine(AsmState& state) {
+    PutLineNumber(state);
+    PutListingChar(state, ' ');
+    PutAddressAndBytes(state);
+    CopySourceLine(state);
+    EndLineOperation(state);
+}
+
+void ListCodeLine(AsmState& state) {
+    PutBlanks(state, 7);
+    PutAddressAndBytes(state);
+    EndListingLine(state);
+    ReportPassTwoDiagnostics(state);
+    EndLineOperation(state);
+}
+
+void ListSourceLineIfDiagnosed(AsmState& state) {
+    if (LineHasDiagnostics(state)) {
+        PutLineNumber(state);
+        PutBlanks(state, 22);  // columns 7-28; the copy puts column 29
+        CopySourceLine(state);
+    } else {
+        PassOverSourceLine(state);
+    }
+    EndLineOperation(state);
+}
+
+void ListCodeLineIfDiagnosed(AsmState& state) {
+    if (LineHasDiagnostics(state)) {
+        ListCodeLine(state);
+        return;
+    }
+    EndLineOperation(state);  // the pending bytes are dropped from the listing
+}
+
+void ReportPassTwoDiagnostics(AsmState& state) {
+    DiagnosticList& list = state.diagnostics;
+    int count = list.errorCount;
+    if (count > static_cast<int>(list.errorList.size())) {
+        count = static_cast<int>(list.errorList.size());
+    }
+    for (int i = 0; i < count; ++i) {
+        const DiagnosticEntry entry = list.errorList[static_cast<size_t>(i)];
+        ++state.listing.diagnosticTotal;
+        int code = entry.code;
+        if (code > kRepeatedMark) {
+            code -= kRepeatedMark;  // pass 1 has shown it on the console
+        } else {
+            EchoDiagnostic(state, code, entry.column);
+        }
+        if (entry.column != 0) {
+            PutBlanks(state, entry.column + 28);
+            PutListingChar(state, '^');
+            EndListingLine(state);
+        }
+        PutText(state, MessageClass(code) == 'E' ? kErrorBanner : kWarningBanner);
+        PutText(state, MessageText(code));
+        EndListingLine(state);
+    }
+    list.errorCount = 0;
+}

@@ -1,0 +1,199 @@
+// The object writer: code bytes gathered into records of up to 16 bytes at
+// consecutive addresses, written as Intel hexadecimal records or Motorola
+// S-records, in one file or in one ".SEG" file per segment. Its finish also
+// closes the listing and removes the temporary files of pass 1.
+#include <string>
+#include <string_view>
+
+#include "driver/asm_state.h"
+#include "driver/run.h"
+#include "host/host.h"
+#include "pass2/pass2.h"
+#include "symbols/symbol.h"
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr uint8_t kRecordCapacity = 16;
+constexpr std::string_view kIntermediateName = "z0z0z0z0.tmp";
+constexpr std::string_view kExpressionName = "z1z1z1z1.tmp";
+
+struct LineBuilder {
+    std::array<char, kObjectLineCapacity>& line;
+    size_t length = 0;
+
+    void Put(char c) {
+        if (length < line.size()) line[length++] = c;
+    }
+    void PutByte(uint8_t b) {
+        Put(kHexDigits[b >> 4]);
+        Put(kHexDigits[b & 0x0F]);
+    }
+};
+
+void OpenObjectFile(host::TextWriter& writer, std::string_view name, bool append) {
+    writer.used = 0;
+    writer.failed = false;
+    bool opened = append ? host::OpenForAppending(writer.file, name)
+                         : host::CreateForWriting(writer.file, name);
+    if (!opened) StopOnFileFailure(append ? "cannot open file" : "cannot create file", name);
+}
+
+void CloseObjectFile(host::TextWriter& writer) {
+    std::string name = writer.file.name;
+    if (!host::Flush(writer)) StopOnFileFailure("cannot write file", name);
+    if (!host::CloseWriter(writer)) StopOnFileFailure("cannot close file", name);
+}
+
+void PutObjectText(host::TextWriter& writer, std::string_view text) {
+    if (!host::Put(writer, text)) StopOnFileFailure("cannot write file", writer.file.name);
+}
+
+void WriteObjectRecord(AsmState& state, bool isEnd) {
+    std::array<char, kObjectLineCapacity> line{};
+    size_t length =
+        FormatObjectRecord(state.object.record, state.options.objectFormat, isEnd, line);
+    PutObjectText(state.object.writer, std::string_view(line.data(), length));
+}
+
+void FlushObjectRecord(AsmState& state) {
+    if (state.object.record.count > 0) WriteObjectRecord(state, false);
+}
+
+void WriteEndRecord(AsmState& state) {
+    FlushObjectRecord(state);
+    state.object.record.loadAddress = state.pass1.startAddress;
+    WriteObjectRecord(state, true);
+}
+
+Symbol* SegmentAt(AsmState& state, int number) {
+    return state.segments.segmentTable[static_cast<size_t>(number)];
+}
+
+int LastSegment(const AsmState& state) {
+    int last = state.segments.lastSegment;
+    return last < 256 ? last : 255;
+}
+
+void OpenSegmentFile(AsmState& state, int number, bool append) {
+    Symbol* segment = SegmentAt(state, number);
+    if (segment != nullptr) OpenObjectFile(state.object.writer, SegmentFileName(*segment), append);
+}
+
+void RemoveTemporaryFile(host::File& file, std::string_view name) {
+    if (!host::Close(file)) StopOnFileFailure("cannot close file", name);
+    if (!host::Erase(name)) StopOnFileFailure("cannot erase file", name);
+}
+
+}  // namespace
+
+size_t FormatObjectRecord(ObjectRecord& record, ObjectFormat format, bool isEnd,
+                          std::array<char, kObjectLineCapacity>& line) {
+    LineBuilder out{line};
+    uint8_t count = record.count <= kRecordCapacity ? record.count : kRecordCapacity;
+    uint8_t hi = static_cast<uint8_t>(record.loadAddress >> 8);
+    uint8_t lo = static_cast<uint8_t>(record.loadAddress & 0xFF);
+    bool intel = format == ObjectFormat::Intel;
+    if (intel) {
+        out.Put(':');
+        record.sum = count;
+    } else {
+        out.Put('S');
+        out.Put(isEnd ? '9' : '1');
+        record.sum = static_cast<uint16_t>(count + 3);
+    }
+    out.PutByte(static_cast<uint8_t>(record.sum));
+    record.sum = static_cast<uint16_t>(record.sum + hi + lo);
+    out.PutByte(hi);
+    out.PutByte(lo);
+    if (intel) {
+        if (isEnd) record.sum = static_cast<uint16_t>(record.sum + 1);
+        out.PutByte(isEnd ? 1 : 0);
+    }
+    for (uint8_t i = 0; i < count; ++i) {
+        record.sum = static_cast<uint16_t>(record.sum + record.data[i]);
+        out.PutByte(record.data[i]);
+    }
+    uint8_t low = static_cast<uint8_t>(record.sum & 0xFF);
+    out.PutByte(intel ? static_cast<uint8_t>(0 - low) : static_cast<uint8_t>(~low));
+    out.Put('\r');
+    out.Put('\n');
+    record.sum = 0;
+    record.count = 0;
+    return out.length;
+}
+
+std::string SegmentFileName(const Symbol& segment) {
+    std::string_view name = segment.name.View();
+    size_t blank = name.find(' ');
+    if (blank != std::string_view::npos) name = name.substr(0, blank);
+    while (!name.empty() && name.front() == '.') name.remove_prefix(1);
+    std::string fileName(name);
+    fileName += ".SEG";
+    return fileName;
+}
+
+void OpenObjectOutput(AsmState& state) {
+    ObjectState& object = state.object;
+    object.record.count = 0;
+    object.record.sum = 0;
+    object.separateSegmentFiles =
+        state.segments.segmentsDeclared && !state.options.singleObjectFile;
+    if (!object.separateSegmentFiles) {
+        OpenObjectFile(object.writer, state.names.objectName.View(), false);
+        return;
+    }
+    // Every segment file starts with an empty line, even one that gets no code.
+    for (int number = 0; number <= LastSegment(state); ++number) {
+        if (SegmentAt(state, number) == nullptr) continue;
+        OpenSegmentFile(state, number, false);
+        PutObjectText(object.writer, "\r\n");
+        CloseObjectFile(object.writer);
+    }
+    OpenSegmentFile(state, 0, true);
+}
+
+void AppendObjectByte(AsmState& state, uint8_t byte) {
+    ObjectRecord& record = state.object.record;
+    // A full record stays open until a seventeenth byte arrives.
+    if (record.count >= kRecordCapacity) WriteObjectRecord(state, false);
+    if (record.count == 0) {
+        record.loadAddress =
+            static_cast<uint16_t>(state.pass2.currentAddress + state.pass2.segmentOrigin);
+    }
+    record.data[record.count++] = byte;
+}
+
+void RestartObjectRecord(AsmState& state) {
+    FlushObjectRecord(state);
+    state.object.record.loadAddress =
+        static_cast<uint16_t>(state.pass2.currentAddress + state.pass2.segmentOrigin);
+}
+
+void SwitchObjectSegment(AsmState& state) {
+    RestartObjectRecord(state);
+    if (!state.object.separateSegmentFiles) return;
+    CloseObjectFile(state.object.writer);
+    OpenSegmentFile(state, state.segments.currentSegment, true);
+}
+
+void FinishObjectOutput(AsmState& state) {
+    CloseListing(state);
+    FlushObjectRecord(state);
+    if (state.records.created) RemoveTemporaryFile(state.records.file, kIntermediateName);
+    if (state.expr.exprFileCreated) RemoveTemporaryFile(state.expr.expressionFile, kExpressionName);
+    ObjectState& object = state.object;
+    if (!object.separateSegmentFiles) {
+        WriteEndRecord(state);
+        CloseObjectFile(object.writer);
+        return;
+    }
+    // Each segment file ends with its own end record.
+    CloseObjectFile(object.writer);
+    for (int number = 0; number <= LastSegment(state); ++number) {
+        if (SegmentAt(state, number) == nullptr) continue;
+        OpenSegmentFile(state, number, true);
+        WriteEndRecord(state);
+        CloseObjectFile(object.writer);
+    }
+}

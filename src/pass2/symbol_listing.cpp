@@ -1,0 +1,148 @@
+// The symbol-table listing at the end of the listing, and the symbol file
+// that the same walk writes: user symbols in bucket order, laid out in pages
+// of columns filled top to bottom, then left to right.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "driver/asm_state.h"
+#include "driver/run.h"
+#include "host/host.h"
+#include "pass2/pass2.h"
+#include "symbols/kinds.h"
+#include "symbols/symbol.h"
+
+namespace {
+
+constexpr int kBucketRows = 38;
+constexpr int kBucketColumns = 38;
+constexpr int kEntryWidth = 16;  // pageWidth div 16 entries fit on a line
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void PutValueDigits(std::array<char, 4>& digits, int16_t value) {
+    auto bits = static_cast<uint16_t>(value);
+    for (int i = 3; i >= 0; --i) {
+        digits[static_cast<size_t>(i)] = kHexDigits[bits & 0x0F];
+        bits = static_cast<uint16_t>(bits >> 4);
+    }
+}
+
+// The room of one page of entries. A page width below 16 or a page height
+// below 2 leaves no room; the listing then uses one column or one row.
+struct PageShape {
+    int columns;
+    int rows;
+    int64_t capacity;
+};
+
+PageShape ShapeOfPage(const Options& options) {
+    int columns = options.pageWidth / kEntryWidth;
+    int rows = options.pageHeight - 1;
+    if (columns < 1) columns = 1;
+    if (rows < 1) rows = 1;
+    return {columns, rows, static_cast<int64_t>(columns) * rows};
+}
+
+// Collects up to one page of printed symbols; false once the walk has ended.
+bool CollectPage(const AsmState& state, SymbolWalk& walk, int64_t capacity,
+                 std::vector<const Symbol*>& page) {
+    page.clear();
+    while (static_cast<int64_t>(page.size()) < capacity) {
+        NextWalkSymbol(state, walk);
+        if (walk.current == nullptr) return false;
+        if (walk.current->kind == Kind::UserSymbol) page.push_back(walk.current);
+    }
+    return true;
+}
+
+void PutPage(AsmState& state, const std::vector<const Symbol*>& page, int rows) {
+    size_t count = page.size();
+    size_t lines = count < static_cast<size_t>(rows) ? count : static_cast<size_t>(rows);
+    for (size_t line = 0; line < lines; ++line) {
+        for (size_t entry = line; entry < count; entry += static_cast<size_t>(rows)) {
+            PutSymbolEntry(state, *page[entry]);
+        }
+        EndListingLine(state);
+    }
+}
+
+}  // namespace
+
+void NextWalkSymbol(const AsmState& state, SymbolWalk& walk) {
+    if (walk.current != nullptr && walk.current->next != nullptr) {
+        walk.current = walk.current->next;
+        return;
+    }
+    walk.current = nullptr;
+    while (walk.row < kBucketRows) {
+        if (++walk.column >= kBucketColumns) {
+            walk.column = 0;
+            if (++walk.row >= kBucketRows) return;  // the walk has ended
+        }
+        Symbol* head = state.symbols.buckets[static_cast<size_t>(walk.row)]
+                                            [static_cast<size_t>(walk.column)];
+        if (head != nullptr) {
+            walk.current = head;
+            return;
+        }
+    }
+}
+
+void PutSymbolEntry(AsmState& state, const Symbol& symbol) {
+    std::array<char, 4> digits{};
+    PutValueDigits(digits, symbol.value);
+    std::string_view value(digits.data(), digits.size());
+    ListingState& listing = state.listing;
+    if (symbol.listed && listing.symbolFileOpen) {
+        std::array<char, 15> line{};  // "0123 LOOP    " CR LF
+        size_t length = 0;
+        for (char c : value) line[length++] = c;
+        line[length++] = ' ';
+        for (char c : symbol.name.chars) line[length++] = c;
+        line[length++] = '\r';
+        line[length++] = '\n';
+        if (!host::Put(listing.symbolFile, std::string_view(line.data(), length))) {
+            StopOnFileFailure("cannot write file", state.names.symName.View());
+        }
+    }
+    for (char c : symbol.name.chars) PutListingChar(state, static_cast<uint8_t>(c));
+    PutListingChar(state, '=');
+    for (char c : value) PutListingChar(state, static_cast<uint8_t>(c));
+    PutListingChar(state, ' ');
+    PutListingChar(state, ' ');
+}
+
+void ListSymbols(AsmState& state) {
+    PageShape shape = ShapeOfPage(state.options);
+    std::vector<const Symbol*> page;
+    SymbolWalk walk;
+    bool more = true;
+    while (more) {
+        more = CollectPage(state, walk, shape.capacity, page);
+        NewPage(state);
+        PutPage(state, page, shape.rows);
+    }
+}
+
+void OpenSymbolFile(AsmState& state) {
+    host::TextWriter& writer = state.listing.symbolFile;
+    writer.used = 0;
+    writer.failed = false;
+    if (!host::CreateForWriting(writer.file, state.names.symName.View())) {
+        ReportError(state, ErrorCode::CannotOpenListing, 0);
+        state.options.symbolFileWanted = false;
+        return;
+    }
+    state.listing.symbolFileOpen = true;
+}
+
+void CloseSymbolFile(AsmState& state) {
+    if (!state.listing.symbolFileOpen) return;
+    state.listing.symbolFileOpen = false;
+    if (!host::Flush(state.listing.symbolFile)) {
+        StopOnFileFailure("cannot write file", state.names.symName.View());
+    }
+    if (!host::CloseWriter(state.listing.symbolFile)) {
+        StopOnFileFailure("cannot close file", state.names.symName.View());
+    }
+}

@@ -1,0 +1,189 @@
+// Pass 2 on record streams that pass 1 never writes (lost steps), and whole
+// runs for the listing's failures and for page sizes without sound meaning.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "expr/expression.h"
+#include "test_support.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t CountOf(const std::string& text, std::string_view part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Replays `stream` as pass 1's record stream (held in memory; the rest of the
+// buffer is zero, the no-operation record). Returns the console output.
+std::string Replay(TestRun& run, const std::vector<uint8_t>& stream) {
+    AsmState& state = run.Start();
+    state.inPassOne = false;
+    state.expr.exprList[0].code = ExprCode::ContinuedHeader;  // nothing kept
+    std::copy(stream.begin(), stream.end(), state.records.buffer.begin());
+    state.records.position = 0;
+    testing::internal::CaptureStdout();
+    RunPassTwo(state);
+    host::ConsoleFlush();
+    return testing::internal::GetCapturedStdout();
+}
+
+// A whole assembly of the run's source; returns the console output.
+std::string Assemble(TestRun& run) {
+    testing::internal::CaptureStdout();
+    RunAssembly(run.options(), run.names());
+    host::ConsoleFlush();
+    return testing::internal::GetCapturedStdout();
+}
+
+constexpr const char* kLoss = "loss of sync between first and second passes\n";
+constexpr const char* kFailure = "assembler failure\n";
+
+TEST(PassTwoReplay, TypesOutOfStepAreReportedAndSkipped) {
+    struct Case {
+        uint8_t type;
+        const char* line;
+    };
+    // 14 and the reserved 21 and 22 are out of step, as are the negative
+    // bytes; 31..127 are no deferred instruction.
+    const Case cases[] = {{14, kLoss},  {21, kLoss},     {22, kLoss},     {128, kLoss},
+                          {255, kLoss}, {31, kFailure}, {127, kFailure}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        TestRun run("NOP\r\n");
+        // The bad byte, then one code byte and the line: the replay goes on.
+        std::string console = Replay(run, {c.type, 1, 0x00, 20, 27});
+        EXPECT_EQ(console, c.line);
+        EXPECT_EQ(ReadFile(run.dir() / "PROG.OBJ"), ":0100000000FF\r\n:00000001FF\r\n");
+        EXPECT_EQ(ReadFile(run.dir() / "PROG.LST"),
+                  "000001 0000 00               NOP\r\n\r\n\f");
+    }
+}
+
+TEST(PassTwoReplay, StreamWithoutEndRecordEnds) {
+    TestRun run("NOP\r\n");
+    // No record 27: the buffer runs out and the reader delivers the end.
+    std::string console = Replay(run, {1, 0x00, 20});
+    EXPECT_EQ(console, "");
+    EXPECT_EQ(ReadFile(run.dir() / "PROG.OBJ"), ":0100000000FF\r\n:00000001FF\r\n");
+}
+
+TEST(PassTwoReplay, MoreThanEightPendingBytesKeepEightInTheListing) {
+    TestRun run("X\r\n");
+    Replay(run, {8, 1, 2, 3, 4, 5, 6, 7, 8, 3, 9, 10, 11, 20, 27});
+    EXPECT_EQ(ReadFile(run.dir() / "PROG.LST"),
+              "000001 0000 0102030405060708 X\r\n\r\n\f");
+    EXPECT_EQ(ReadFile(run.dir() / "PROG.OBJ"),
+              ":0B0000000102030405060708090A0BB3\r\n:00000001FF\r\n");
+}
+
+TEST(PassTwoReplay, SwitchToUndeclaredSegmentIsOutOfStep) {
+    TestRun run("NOP\r\n");
+    std::string console = Replay(run, {17, 5, 1, 0x00, 20, 27});
+    EXPECT_EQ(console, kLoss);
+    EXPECT_EQ(ReadFile(run.dir() / "PROG.OBJ"), ":0100000000FF\r\n:00000001FF\r\n");
+}
+
+TEST(PassTwoReplay, DiagnosticsWithoutALineAreStillReported) {
+    TestRun run("");
+    run.options().symbolTableWanted = false;
+    // A recorded warning at column 3 and no line end before the end record.
+    Replay(run, {26, 7, 3, 27});
+    EXPECT_EQ(run.state().listing.diagnosticTotal, 1);
+    EXPECT_EQ(ReadFile(run.dir() / "PROG.LST"),
+              "\r\n" + std::string(31, ' ') + "^\r\n  *****  Warning  ***** unnecessary expressions\r\n");
+}
+
+TEST(PassTwoListing, DiskFullIsReportedAndTheRunGoesOn) {
+    TestRun run("        NOP\r\n");
+    run.names().listName.Assign("/dev/full");
+    std::string console = Assemble(run);
+    EXPECT_NE(console.find("second pass\ndisk full cannot finish listing\n000001 lines"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(ReadFile(run.dir() / "PROG.OBJ"), ":0100000000FF\r\n:00000001FF\r\n");
+}
+
+TEST(PassTwoListing, ListingThatCannotBeCreatedIsDiagnostic42) {
+    TestRun run("        NOP\r\n        NOP\r\n");
+    run.names().listName.Assign("nodir/PROG.LST");
+    std::string console = Assemble(run);
+    EXPECT_NE(console.find("second pass\ncannot open listing file on line:000001 column:0\n"
+                           "000002 lines assembled\n     1 Errors detected\n"),
+              std::string::npos)
+        << console;
+    EXPECT_FALSE(std::filesystem::exists(run.dir() / "nodir"));
+    EXPECT_EQ(ReadFile(run.dir() / "PROG.OBJ"), ":020000000000FE\r\n:00000001FF\r\n");
+}
+
+TEST(PassTwoListing, SymbolFileThatCannotBeCreatedIsDiagnostic42) {
+    TestRun run("HERE:   NOP\r\n");
+    run.options().symbolFileWanted = true;
+    run.names().symName.Assign("nodir/PROG.sym");
+    std::string console = Assemble(run);
+    EXPECT_NE(console.find("cannot open listing file on line:000001 column:0\n"),
+              std::string::npos);
+    std::string listing = ReadFile(run.dir() / "PROG.LST");
+    EXPECT_EQ(listing,
+              "000001 0000 00               HERE:   NOP\r\n"
+              "  ******  Error  ****** cannot open listing file\r\n"
+              "\r\n\fHERE    =0000  \r\n");
+}
+
+// Page heights and widths that leave no room must end with a finite listing.
+TEST(PassTwoListing, PageSizesWithoutRoomTerminate) {
+    struct Case {
+        const char* name;
+        int16_t height;
+        int16_t width;
+        bool title;
+        size_t formFeeds;
+    };
+    // Four source lines, the final line end, the symbol page and, with room for
+    // one row only, its one line of three entries: seven page breaks.
+    const Case cases[] = {
+        // No title: every line end starts a page.
+        {"height 1, no title", 1, 132, false, 7},
+        {"height 0, no title", 0, 132, false, 7},
+        {"height -7, no title", -7, 132, false, 7},
+        // With a title: a page is the title and one line.
+        {"height 1, title", 1, 132, true, 7},
+        {"height 2, title", 2, 132, true, 7},
+        // Width below 16: one column, 65 rows.
+        {"width 0", 66, 0, false, 1},
+        {"width -20", 66, -20, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source = "P1X:    NOP\r\nQ1X:    NOP\r\nR1X:    NOP\r\n";
+        source = (c.title ? "        .TITLE \"T\"\r\n" : "        .NULL\r\n") + source;
+        TestRun run(source);
+        run.options().pageHeight = c.height;
+        run.options().pageWidth = c.width;
+        Assemble(run);
+        std::string listing = ReadFile(run.dir() / "PROG.LST");
+        EXPECT_EQ(CountOf(listing, "\f"), c.formFeeds) << listing;
+        // Each symbol is listed once, on a line of its own when one column fits.
+        for (const char* entry : {"P1X     =0000  ", "Q1X     =0001  ", "R1X     =0002  "}) {
+            EXPECT_EQ(CountOf(listing, entry), 1u) << entry;
+        }
+        if (c.width < 16) {
+            EXPECT_EQ(CountOf(listing, "=0000  Q1X"), 0u);
+        }
+    }
+}
+
+}  // namespace
