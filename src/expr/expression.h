@@ -32,6 +32,13 @@ constexpr uint8_t Header = 29, ContinuedHeader = 48, Constant = 47, SymbolRef = 
 }
 
 constexpr int kExprSlots = 1024;
+// An expression (header and elements) takes at most this many slots: the
+// last slot of a block is kept for the continued header.
+constexpr int kExprSlotsUsable = kExprSlots - 1;
+// Parentheses and prefix operators nest at most this deep in one expression.
+constexpr int kMaxExprNesting = 200;
+// The spill file of the deferred expressions, in the current directory.
+constexpr const char* kExpressionFileName = "z1z1z1z1.tmp";
 
 struct ExprState {
     std::array<ExprElement, kExprSlots> exprList{};
@@ -41,6 +48,7 @@ struct ExprState {
     bool exprFileCreated = false;
     bool exprFileExhausted = true;
     bool exprFailed = false;
+    bool exprOverflowReported = false;  // the expression being built lost elements
 };
 
 struct ExprResult {
@@ -56,8 +64,9 @@ void DiscardExpression(AsmState& state);
 // Appends an assign element for `label` (its symbol set) to the expression
 // just deferred.
 void AppendAssign(AsmState& state, const Token& label);
-void AppendElement(AsmState& state, uint8_t code, int16_t value, uint32_t symbol,
-                   uint8_t column);
+// An element that would make its expression longer than kExprSlotsUsable
+// slots is dropped (diagnostic 3, once per expression).
+void AppendElement(AsmState& state, uint8_t code, int16_t value, uint32_t symbol, uint8_t column);
 // Pass 1: the expression just parsed. Pass 2: the next stored expression.
 int16_t EvaluateExpression(AsmState& state);
 
