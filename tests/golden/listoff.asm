@@ -1,0 +1,10 @@
+; The listing switched off and on in the source; an equate on a line that
+; is not listed leaves nothing behind for the next listed line.
+        NOP
+        .COMMAND -L
+        .EQU    HIDDEN, 0BEEFH
+        NOP
+        .DB     1, 300          ; not listed, but it has a diagnostic
+        .EQU    ALSO, 0CAFEH
+        .COMMAND +L
+        RET                     ; listed at its own address
