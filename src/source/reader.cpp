@@ -1,0 +1,53 @@
+// The source reader: the source file one byte at a time through an 8 KiB
+// block buffer, with the end mark 26 supplied for ever once the file is
+// exhausted, and the column count of pass 1.
+#include "driver/asm_state.h"
+#include "driver/run.h"
+#include "host/host.h"
+
+namespace {
+
+std::string_view SourceFileName(const AsmState& state) {
+    if (!state.reader.file.name.empty()) return state.reader.file.name;
+    return state.names.sourceName.View();
+}
+
+// Loads the next block; an exhausted file (or an empty read) yields the
+// single byte 26.
+void RefillBlock(AsmState& state) {
+    SourceReader& reader = state.reader;
+    reader.readPosition = 0;
+    if (reader.exhausted) {
+        reader.buffer[0] = kEndMark;
+        reader.blockLength = 1;
+        return;
+    }
+    long count = host::ReadBlock(reader.file, reader.buffer.data(), reader.buffer.size());
+    if (count < 0) StopOnFileFailure("cannot read", SourceFileName(state));
+    if (count < static_cast<long>(reader.buffer.size())) reader.exhausted = true;
+    if (count == 0) {
+        reader.buffer[0] = kEndMark;
+        count = 1;
+    }
+    reader.blockLength = static_cast<uint16_t>(count);
+}
+
+}  // namespace
+
+void NextChar(AsmState& state) {
+    SourceReader& reader = state.reader;
+    if (reader.readPosition >= reader.blockLength) RefillBlock(state);
+    reader.currentChar = reader.buffer[reader.readPosition];
+    ++reader.readPosition;
+    if (state.inPassOne) reader.column = static_cast<uint8_t>(reader.column + 1);
+}
+
+void RestartSource(AsmState& state, bool reopen) {
+    SourceReader& reader = state.reader;
+    if (reopen && !host::Rewind(reader.file))
+        StopOnFileFailure("cannot reset", SourceFileName(state));
+    reader.blockLength = 0;
+    reader.readPosition = 0;
+    reader.exhausted = false;
+    NextChar(state);
+}
