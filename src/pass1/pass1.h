@@ -33,6 +33,11 @@ void ReportPassOneDiagnostics(AsmState& state);
 void RecordLabel(AsmState& state);
 void DefineLineLabels(AsmState& state, bool redefinable);
 void FinishPassOne(AsmState& state);
+// The record that ends the current source line: applies the listing state
+// (listing off now, or off at the end of the previous line, gives 24) and
+// returns 20 for a line with diagnostics, else lineRecordType. Used by
+// FinishLine and by the first break of a data list.
+uint8_t ChooseLineEndRecord(AsmState& state);
 
 void ProcessDirective(AsmState& state);
 void BreakDataLine(AsmState& state, int itemsPerLine);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "host/host.h"
 
@@ -19,6 +20,8 @@ constexpr uint8_t Nop = 0, Code1 = 1, Code2 = 2, Code3 = 3, DeferredByte = 9,
 }
 
 constexpr int kRecordBlock = 8192;
+// The spill file of the record stream, in the current directory.
+inline constexpr std::string_view kIntermediateFileName = "z0z0z0z0.tmp";
 
 struct IntermediateStream {
     host::File file;
@@ -31,5 +34,11 @@ struct IntermediateStream {
 // Appends one byte to the stream, spilling whole 8 KiB blocks to
 // "z0z0z0z0.tmp" when the buffer overflows.
 void WriteRecordByte(AsmState& state, uint8_t byte);
-// Pass 2: the next byte of the stream.
+// Pass 2: the next byte of the stream. Once the file has no further block
+// (a short or empty read), every byte beyond the data read is the end record,
+// so a replay always comes to an end.
 uint8_t ReadRecordByte(AsmState& state);
+// End of pass 1, after the end record: spills the last block when the file
+// exists, reopens it and loads its first block; leaves the read position at
+// the start of the buffer.
+void PrepareRecordStreamForReading(AsmState& state);

@@ -1,0 +1,177 @@
+// The pass-1 driver: one source line at a time, labels, dispatch of the
+// statement to the directives or the encoder, the leftover check, the line's
+// diagnostics and its line-end record.
+#include <algorithm>
+#include <cstdio>
+
+#include "driver/asm_state.h"
+#include "pass1/pass1.h"
+#include "pass1/records.h"
+#include "symbols/kinds.h"
+
+namespace {
+
+// The operator words (MOD, AND, OR, XOR, SHL, SHR, NOT) and their characters.
+bool IsOperatorWordKind(uint8_t kind) {
+    switch (kind) {
+        case Kind::Mod:
+        case Kind::And:
+        case Kind::Or:
+        case Kind::Xor:
+        case Kind::Shl:
+        case Kind::Shr:
+        case Kind::Not:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// An operator word as opcode stands for its dotted name ("AND....."), which
+// only .OPDEF can give a meaning.
+void TakeDottedName(AsmState& state) {
+    Name8 dotted = state.token.name;
+    for (size_t i = 3; i < dotted.chars.size(); ++i) dotted.chars[i] = '.';
+    Symbol* symbol = LookupSymbol(state.symbols, dotted);
+    state.token.kind = symbol->kind;
+    state.token.symbol = symbol;
+}
+
+void EchoDiagnostic(const AsmState& state, const DiagnosticEntry& entry) {
+    std::string_view text = MessageText(entry.code);
+    char line[128];
+    std::snprintf(line, sizeof line, " ***** %.*s in line %6lu,column=%3u",
+                  static_cast<int>(text.size()), text.data(),
+                  static_cast<unsigned long>(state.lineCount) + 1UL,
+                  static_cast<unsigned>(entry.column));
+    host::ConsoleLine(line);
+}
+
+}  // namespace
+
+void RunPassOne(AsmState& state) {
+    InitRun(state);
+    NextToken(state);
+    while (!state.sourceEnded) {
+        CollectLabels(state);
+        ProcessStatement(state);
+        FinishLine(state);
+        state.lineCount += 1;
+    }
+    FinishPassOne(state);
+}
+
+void CollectLabels(AsmState& state) {
+    PassOneState& p1 = state.pass1;
+    p1.labelCount = 0;
+    p1.lineAddress = p1.locationCounter;
+    p1.lineRecordType = p1.nextLineRecordType;
+    if (state.token.kind == Kind::Blank) NextToken(state);
+    while (state.token.kind == Kind::Label) {
+        RecordLabel(state);
+        NextToken(state);
+    }
+}
+
+void RecordLabel(AsmState& state) {
+    PassOneState& p1 = state.pass1;
+    if (p1.labelCount >= kMaxLabels) {
+        ReportError(state, ErrorCode::TooManyLabels, state.reader.column);
+        return;
+    }
+    p1.labels[p1.labelCount++] = state.token;
+}
+
+void DefineLineLabels(AsmState& state, bool redefinable) {
+    PassOneState& p1 = state.pass1;
+    for (int i = 0; i < p1.labelCount; ++i) {
+        const Token& label = p1.labels[i];
+        Symbol* symbol = LookupSymbol(state.symbols, label.name);
+        if (!MayDefine(*symbol)) {
+            ReportError(state, ErrorCode::RedefineSymbol, label.column);
+            continue;
+        }
+        symbol->defined = true;
+        symbol->known = true;
+        symbol->kind = Kind::UserSymbol;
+        symbol->value = static_cast<int16_t>(p1.lineAddress);
+        symbol->redefinable = redefinable;
+        symbol->listed = true;
+    }
+    p1.labelCount = 0;
+}
+
+void ProcessStatement(AsmState& state) {
+    state.pass1.dataItemCount = -1;
+    const Symbol* firstWord = state.token.symbol;
+    bool handled = false;
+    if (IsOperatorWordKind(state.token.kind)) {
+        if (state.token.name.length == 0) {
+            ProcessDirective(state);  // "&" and the like: an undefined opcode
+            handled = true;
+        } else {
+            TakeDottedName(state);
+        }
+    }
+    if (!handled) {
+        if (state.token.kind > Kind::Undefined)
+            EncodeInstruction(state);
+        else
+            ProcessDirective(state);
+    }
+    if (firstWord != nullptr && firstWord->level > state.options.machineLevel)
+        ReportError(state, ErrorCode::MachineLevel, 0);
+}
+
+uint8_t ChooseLineEndRecord(AsmState& state) {
+    PassOneState& p1 = state.pass1;
+    if (!state.options.listingOn || !p1.previousLineListed) {
+        p1.nextLineRecordType = Record::LineNotListed;
+        if (p1.lineRecordType != Record::ContinuationListed &&
+            p1.lineRecordType != Record::ContinuationNotListed)
+            p1.lineRecordType = Record::LineNotListed;
+    }
+    return state.diagnostics.errorCount > 0 ? Record::LineListed : p1.lineRecordType;
+}
+
+void FinishLine(AsmState& state) {
+    PassOneState& p1 = state.pass1;
+    if (state.token.kind == Kind::Blank) ScanToken(state);
+    if (state.token.kind != Kind::EndOfLine && !state.sourceEnded) {
+        ReportError(state, ErrorCode::UnnecessaryExpressions, state.reader.column);
+        while (state.token.kind != Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
+    }
+    ReportPassOneDiagnostics(state);
+    uint8_t lineEnd = ChooseLineEndRecord(state);
+    // After a data list has broken the line, its own line end is written
+    // already; the last line end is a continuation.
+    WriteRecordByte(state, p1.dataContinuation ? p1.lineRecordType : lineEnd);
+    p1.previousLineListed = state.options.listingOn;
+    p1.nextLineRecordType = Record::LineListed;
+    state.reader.column = 0;
+    // After .END the rest of the source is never read, not even one token.
+    if (state.token.kind == Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
+    state.diagnostics.errorCount = 0;
+    p1.dataContinuation = false;
+}
+
+void ReportPassOneDiagnostics(AsmState& state) {
+    DiagnosticList& list = state.diagnostics;
+    if (list.errorCount <= 0) return;
+    // A "disk full" raised while these records are written comes after the
+    // n entries and may replace the last one in the list: work on a copy.
+    const int count = std::min<int>(list.errorCount, static_cast<int>(list.errorList.size()));
+    const std::array<DiagnosticEntry, 256> entries = list.errorList;
+    for (int i = 0; i < count; ++i) {
+        WriteRecordByte(state, Record::Diagnostic);
+        WriteRecordByte(state, entries[i].code);
+        WriteRecordByte(state, entries[i].column);
+        if (state.pass1.echoPassOne) EchoDiagnostic(state, entries[i]);
+    }
+}
+
+void FinishPassOne(AsmState& state) {
+    WriteRecordByte(state, Record::End);
+    PrepareRecordStreamForReading(state);
+    FinishExpressionFile(state);
+}

@@ -1,0 +1,157 @@
+// The record stream: held in memory while it fits in one 8 KiB block,
+// spilled to "z0z0z0z0.tmp" in whole blocks once it does not, and read back
+// by ReadRecordByte, which always comes to an end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "pass1_fixture.h"
+
+namespace {
+
+// A generated source and the stream it must give: `dbLines` lines of
+// ".DB 1" (records 1 1 20) and `emptyLines` empty lines (record 20).
+struct Generated {
+    std::string source;
+    std::vector<uint8_t> stream;
+};
+
+Generated DbLines(int dbLines, int emptyLines) {
+    Generated g;
+    for (int i = 0; i < dbLines; ++i) {
+        g.source += ".DB " + std::to_string(i % 256) + "\r\n";
+        g.stream.insert(g.stream.end(), {1, static_cast<uint8_t>(i % 256), 20});
+    }
+    for (int i = 0; i < emptyLines; ++i) {
+        g.source += "\r\n";
+        g.stream.push_back(20);
+    }
+    g.stream.push_back(27);
+    return g;
+}
+
+// Lines of eight bytes each: 17 bytes of records a line.
+Generated ListLines(int lines) {
+    Generated g;
+    for (int i = 0; i < lines; ++i) {
+        g.source += ".DB";
+        for (int b = 0; b < 8; ++b) {
+            uint8_t value = static_cast<uint8_t>((i * 8 + b) % 251);
+            g.source += (b == 0 ? " " : ",") + std::to_string(value);
+            g.stream.insert(g.stream.end(), {1, value});
+        }
+        g.source += "\r\n";
+        g.stream.push_back(20);
+    }
+    g.stream.push_back(27);
+    return g;
+}
+
+uintmax_t TempFileSize(PassOneRun& p) {
+    return std::filesystem::file_size(p.run.dir() / std::string(kIntermediateFileName));
+}
+
+TEST(RecordsTest, StreamOfOneBlockStaysInMemory) {
+    Generated g = DbLines(2730, 1);  // 8,190 + 1 + the end record: 8,192 bytes
+    ASSERT_EQ(g.stream.size(), 8192u);
+    PassOneRun p(g.source);
+    EXPECT_FALSE(p.state().records.created);
+    EXPECT_FALSE(p.TempFileExists());
+    EXPECT_EQ(p.stream, g.stream);
+}
+
+TEST(RecordsTest, OneByteMoreSpillsTwoWholeBlocks) {
+    Generated g = DbLines(2730, 2);  // 8,193 bytes
+    PassOneRun p(g.source);
+    ASSERT_TRUE(p.TempFileExists());
+    EXPECT_EQ(TempFileSize(p), 16384u);
+    EXPECT_EQ(p.stream, g.stream);
+    // The second block holds the end record, then stale bytes of the first.
+    std::ifstream file(p.run.dir() / std::string(kIntermediateFileName), std::ios::binary);
+    std::vector<char> disk(16384);
+    file.read(disk.data(), 16384);
+    EXPECT_EQ(disk[8192], 27);
+    EXPECT_EQ(std::vector<uint8_t>(disk.begin(), disk.begin() + 8192),
+              std::vector<uint8_t>(g.stream.begin(), g.stream.begin() + 8192));
+}
+
+TEST(RecordsTest, LongStreamReadsBackThroughSeveralBlocks) {
+    Generated g = ListLines(1500);  // 25,501 bytes: four blocks
+    PassOneRun p(g.source);
+    EXPECT_EQ(TempFileSize(p), 4u * 8192u);
+    EXPECT_EQ(p.stream, g.stream);
+    EXPECT_EQ(p.state().lineCount, 1500u);
+}
+
+// A file that ends early (as after a failed block write): the replay reads
+// what there is, then only end records.
+TEST(RecordsTest, ReadingAShortFileComesToAnEnd) {
+    Generated g = ListLines(1500);
+    for (uintmax_t cut : {uintmax_t{8192}, uintmax_t{8192 + 100}}) {
+        SCOPED_TRACE(cut);
+        TestRun run(g.source);
+        AsmState& s = run.state();
+        ASSERT_TRUE(host::OpenForReading(s.reader.file, "PROG.ASM"));
+        s.inPassOne = true;
+        RunPassOne(s);
+        s.inPassOne = false;
+        std::filesystem::resize_file(run.dir() / std::string(kIntermediateFileName), cut);
+        std::vector<uint8_t> got = ReadStream(s, 100000);
+        ASSERT_LE(got.size(), cut + 8);
+        EXPECT_EQ(got.back(), 27);
+        const size_t kept = std::min<size_t>(got.size() - 1, cut);
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + kept, g.stream.begin()));
+        for (int i = 0; i < 10000; ++i) ASSERT_EQ(ReadRecordByte(s), 27);
+    }
+}
+
+// Restores the file size limit and the signal it raises.
+struct FileSizeLimit {
+    rlimit saved{};
+    void (*savedHandler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        savedHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, savedHandler);
+    }
+};
+
+// A block write cut short is "disk full" on the current line, the run goes
+// on, and pass 2 still reaches an end of what was written.
+TEST(RecordsTest, ShortBlockWriteReportsDiskFull) {
+    Generated g = ListLines(1500);
+    TestRun run(g.source);
+    AsmState& s = run.state();
+    ASSERT_TRUE(host::OpenForReading(s.reader.file, "PROG.ASM"));
+    testing::internal::CaptureStdout();
+    {
+        FileSizeLimit limit(8192 + 100);
+        s.inPassOne = true;
+        RunPassOne(s);
+        s.inPassOne = false;
+    }
+    host::ConsoleFlush();
+    std::string out = testing::internal::GetCapturedStdout();
+    // The second block spills on line 964 (8,192 bytes / 17 a line + 1),
+    // the third on line 1,446.
+    EXPECT_EQ(out,
+              " ***** disk full in line    964,column=  0\n"
+              " ***** disk full in line   1446,column=  0\n");
+    EXPECT_EQ(s.lineCount, 1500u);
+    std::vector<uint8_t> got = ReadStream(s, 100000);
+    EXPECT_LE(got.size(), 8192u + 100u + 8u);
+    EXPECT_EQ(got.back(), 27);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 8192, g.stream.begin()));
+}
+
+}  // namespace
