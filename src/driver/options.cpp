@@ -33,6 +33,7 @@ constexpr std::string_view kCommandMessages[] = {
     "Einvalid machine level",
 };
 // The diagnostic that a CommandError becomes in a .COMMAND operand.
+// clang-format off
 constexpr ErrorCode kDirectiveCodes[] = {
     ErrorCode::DiskFull,  // unused
     ErrorCode::DeviceBeforePath,
@@ -41,6 +42,7 @@ constexpr ErrorCode kDirectiveCodes[] = {
     ErrorCode::ImproperValue,
     ErrorCode::InvalidMachineLevel,
 };
+// clang-format on
 
 // One scan over scan.text: the command line (names set, state null) or a
 // .COMMAND operand (state set, names null).
@@ -164,6 +166,7 @@ void RejectSwitch(ScanContext& ctx) {
 // Acts on the one switch letter at the position.
 void ApplySwitch(ScanContext& ctx, bool sign) {
     Options& options = ctx.options;
+    // clang-format off
     switch (Upper(CharAt(ctx, ctx.scan.position))) {
     case 'A': ReadFormatSwitch(ctx, sign); break;
     case 'D': options.symbolFileWanted = sign; break;
@@ -177,6 +180,7 @@ void ApplySwitch(ScanContext& ctx, bool sign) {
     case 'T': ReadSwitchDevice(ctx, options.tDevice); break;
     default: RejectSwitch(ctx); break;
     }
+    // clang-format on
 }
 
 // On entry the position is at a "+" or "-"; parses that switch and every
@@ -324,8 +328,8 @@ void DeriveFileNames(Options& options, FileNames& names) {
 
 bool ReadCommandText(CommandScan& scan, CommandLine& line, Options& options, FileNames& names) {
     for (auto* text : {&names.sourceName, &names.listName, &names.objectName, &names.baseName,
-                       &names.symName, &names.sourceDevice, &names.sourcePath,
-                       &scan.pendingDevice, &options.listDevice, &options.tDevice})
+                       &names.symName, &names.sourceDevice, &names.sourcePath, &scan.pendingDevice,
+                       &options.listDevice, &options.tDevice})
         text->Clear();
     scan.text.Clear();
     scan.sourceGiven = false;
@@ -391,7 +395,7 @@ void ObtainSource(CommandLine& line, Options& options, FileNames& names) {
 void ParseCommandDirective(AsmState& state, const CountedString<255>& text, uint8_t startColumn,
                            uint8_t endChar) {
     CommandScan scan;
-    scan.text = text;  // its one blank is already appended
+    scan.text = text;         // its one blank is already appended
     scan.sourceGiven = true;  // the source name came from the command line
     ScanContext ctx{scan, state.options, nullptr, &state, startColumn, endChar};
     ScanText(ctx);

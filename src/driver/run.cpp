@@ -49,7 +49,8 @@ void PrintSummary(const AsmState& state) {
     std::snprintf(line, sizeof line, "%06u lines assembled",
                   static_cast<unsigned>(state.lineCount % 1000000u));
     host::ConsoleLine(line);
-    std::snprintf(line, sizeof line, "%6d Errors detected", static_cast<int>(state.listing.diagnosticTotal));
+    std::snprintf(line, sizeof line, "%6d Errors detected",
+                  static_cast<int>(state.listing.diagnosticTotal));
     host::ConsoleLine(line);
 }
 

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Runs one end-to-end case of asm48 and compares what it leaves behind.
+
+Usage: run_golden.py ASM48 CASE.asm [--update]
+
+The case NAME.asm is copied into a fresh temporary directory and asm48 runs
+there with the arguments of NAME.flags (its first line, split on blanks; by
+default just NAME) and NAME.stdin as standard input (by default empty).
+NAME.expected/ holds console.out (standard output), status (the exit status)
+and every file that the run must create, under its built name. The time
+stamps of listing headers are masked on both sides. When an object file was
+made and the flags hold no L switch, the case runs again with -L in front and
+its object files must be the same bytes. --update rewrites NAME.expected/
+from the actual run.
+"""
+
+import difflib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+TEMP_FILES = ("z0z0z0z0.tmp", "z1z1z1z1.tmp")
+CONSOLE, STATUS = "console.out", "status"
+STAMP = re.compile(rb"( Created: | Assembled: ).{19}", re.DOTALL)
+# A hung run is a failure, not a wait without end.
+RUN_LIMIT_SECONDS = 300
+
+
+def read_arguments(case: Path) -> list[str]:
+    flags = case.with_suffix(".flags")
+    if not flags.exists():
+        return [case.stem]
+    lines = flags.read_text(encoding="latin-1").splitlines()
+    return lines[0].split() if lines else []
+
+
+def run_case(asm48: str, case: Path, arguments: list[str], workdir: Path):
+    """Runs asm48 in workdir; returns (console bytes, status, created files)."""
+    shutil.copyfile(case, workdir / case.name)
+    stdin_file = case.with_suffix(".stdin")
+    stdin = open(stdin_file, "rb") if stdin_file.exists() else open(os.devnull, "rb")
+    with stdin:
+        result = subprocess.run([asm48, *arguments], cwd=workdir, stdin=stdin,
+                                stdout=subprocess.PIPE, timeout=RUN_LIMIT_SECONDS)
+    created = {}
+    for path in sorted(workdir.rglob("*")):
+        name = path.relative_to(workdir).as_posix()
+        if path.is_file() and name != case.name:
+            created[name] = path.read_bytes()
+    return result.stdout, result.returncode, created
+
+
+def masked(name: str, data: bytes) -> bytes:
+    if name.upper().endswith(".LST"):
+        return STAMP.sub(lambda m: m.group(1) + b"#" * 19, data)
+    return data
+
+
+def describe_difference(name: str, expected: bytes, actual: bytes) -> str:
+    diff = difflib.unified_diff(
+        expected.decode("latin-1").splitlines(keepends=True),
+        actual.decode("latin-1").splitlines(keepends=True),
+        fromfile=f"expected/{name}", tofile=f"actual/{name}")
+    lines = [line.replace("\r", "\\r") for line in diff]
+    if len(lines) > 80:
+        lines = lines[:80] + ["... (diff cut)\n"]
+    return "".join(lines) or f"{name}: the bytes differ\n"
+
+
+def compare(case: Path, expected_dir: Path, outputs: dict[str, bytes]) -> list[str]:
+    problems = []
+    expected = {}
+    if not expected_dir.is_dir():
+        return [f"{expected_dir} is missing (run with --update to create it)"]
+    for path in sorted(expected_dir.rglob("*")):
+        if path.is_file():
+            expected[path.relative_to(expected_dir).as_posix()] = path.read_bytes()
+    for name, data in expected.items():
+        if name not in outputs:
+            problems.append(f"{name}: expected, but not created")
+        elif masked(name, data) != masked(name, outputs[name]):
+            problems.append(describe_difference(name, masked(name, data),
+                                                masked(name, outputs[name])))
+    for name in outputs:
+        if name in TEMP_FILES:
+            problems.append(f"{name}: a temporary file was left behind")
+        elif name not in expected:
+            problems.append(f"{name}: created, but not expected")
+    return problems
+
+
+def has_listing_switch(arguments: list[str]) -> bool:
+    return any(a[:1] in "+-" and "L" in a.upper() for a in arguments if a)
+
+
+def object_files(files: dict[str, bytes]) -> dict[str, bytes]:
+    return {n: d for n, d in files.items() if n.upper().endswith((".OBJ", ".SEG"))}
+
+
+def check_without_listing(asm48: str, case: Path, arguments: list[str],
+                          objects: dict[str, bytes]) -> list[str]:
+    with tempfile.TemporaryDirectory(prefix="asm48-golden-") as temp:
+        _, _, created = run_case(asm48, case, ["-L", *arguments], Path(temp))
+    problems = []
+    again = object_files(created)
+    for name, data in objects.items():
+        if again.get(name) != data:
+            problems.append(f"{name}: differs when assembled with -L")
+    for name in again:
+        if name not in objects:
+            problems.append(f"{name}: made only when assembled with -L")
+    return problems
+
+
+def update(expected_dir: Path, outputs: dict[str, bytes]) -> None:
+    if expected_dir.exists():
+        shutil.rmtree(expected_dir)
+    for name, data in outputs.items():
+        target = expected_dir / name
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(data)
+
+
+def main() -> int:
+    args = [a for a in sys.argv[1:] if a != "--update"]
+    if len(args) != 2:
+        print(__doc__.strip().splitlines()[2], file=sys.stderr)
+        return 2
+    asm48, case = os.path.abspath(args[0]), Path(args[1]).resolve()
+    arguments = read_arguments(case)
+    expected_dir = case.with_name(case.stem + ".expected")
+    with tempfile.TemporaryDirectory(prefix="asm48-golden-") as temp:
+        try:
+            console, status, created = run_case(asm48, case, arguments, Path(temp))
+        except subprocess.TimeoutExpired:
+            print(f"{case.name}: asm48 did not finish", file=sys.stderr)
+            return 1
+        source_after = (Path(temp) / case.name).read_bytes()
+    problems = []
+    if source_after != case.read_bytes():
+        problems.append(f"{case.name}: the source itself was changed")
+    outputs = dict(created)
+    outputs[CONSOLE] = console
+    outputs[STATUS] = f"{status}\n".encode()
+    if "--update" in sys.argv[1:]:
+        update(expected_dir, outputs)
+    else:
+        problems += compare(case, expected_dir, outputs)
+    objects = object_files(created)
+    if objects and not has_listing_switch(arguments):
+        problems += check_without_listing(asm48, case, arguments, objects)
+    for problem in problems:
+        print(problem.rstrip("\n"), file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
