@@ -2,6 +2,7 @@
 // lines, the line operations that the line-end records call, and the report
 // of each line's diagnostics under it and on the console.
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "driver/asm_state.h"
@@ -287,7 +288,8 @@ void ReportPassTwoDiagnostics(AsmState& state) {
     }
     for (int i = 0; i < count; ++i) {
         const DiagnosticEntry entry = list.errorList[static_cast<size_t>(i)];
-        ++state.listing.diagnosticTotal;
+        // The total saturates instead of wrapping to a negative count.
+        if (state.listing.diagnosticTotal < INT16_MAX) ++state.listing.diagnosticTotal;
         int code = entry.code;
         if (code > kRepeatedMark) {
             code -= kRepeatedMark;  // pass 1 has shown it on the console

@@ -107,6 +107,17 @@ TEST(PassTwoReplay, DiagnosticsWithoutALineAreStillReported) {
               "\r\n" + std::string(31, ' ') + "^\r\n  *****  Warning  ***** unnecessary expressions\r\n");
 }
 
+TEST(PassTwoListing, DiagnosticTotalSaturates) {
+    TestRun run("");
+    AsmState& state = run.Start();
+    state.listing.diagnosticTotal = INT16_MAX - 1;
+    ReportError(state.diagnostics, static_cast<uint8_t>(7 + kRepeatedMark), 0);
+    ReportError(state.diagnostics, static_cast<uint8_t>(7 + kRepeatedMark), 0);
+    ReportPassTwoDiagnostics(state);
+    EXPECT_EQ(state.listing.diagnosticTotal, INT16_MAX);
+    EXPECT_EQ(state.diagnostics.errorCount, 0);
+}
+
 TEST(PassTwoListing, DiskFullIsReportedAndTheRunGoesOn) {
     TestRun run("        NOP\r\n");
     run.names().listName.Assign("/dev/full");
