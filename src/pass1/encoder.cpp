@@ -1,0 +1,646 @@
+// The instruction encoder: turns one 8048 instruction statement into records.
+//
+// The dispatcher picks one of twenty-two encoding procedures from the opcode
+// table. Every procedure defines the line's labels first, reads its operands
+// through the two check idioms (Requires: stop with nothing written; Expects:
+// report and go on as if the operand had been there), and writes either the
+// whole instruction or nothing. An operand whose value is not yet known
+// leaves its expression kept for pass 2 and is written as a deferred record
+// (28 immediate data, 29 jump within a page, 30 long jump).
+#include <array>
+
+#include "driver/asm_state.h"
+#include "pass1/opcode_table.h"
+#include "pass1/pass1.h"
+#include "pass1/records.h"
+
+namespace {
+
+using Params = std::array<uint8_t, 6>;
+
+bool AtLevel2(const AsmState& state) { return state.options.machineLevel == 2; }
+
+bool Is(const AsmState& state, uint8_t kind) { return state.token.kind == kind; }
+
+void Report(AsmState& state, ErrorCode code) { ReportError(state, code, state.reader.column); }
+
+// The register, port or bit number carried by an operand word.
+int WordValue(const AsmState& state) {
+    return state.token.symbol != nullptr ? state.token.symbol->value : 0;
+}
+
+// Takes the number of the current operand word and moves past it.
+int TakeWord(AsmState& state) {
+    int value = WordValue(state);
+    NextToken(state);
+    return value;
+}
+
+// requires: true and past the token if it is `kind`; else the diagnostic.
+bool Requires(AsmState& state, uint8_t kind, ErrorCode code) {
+    if (!Is(state, kind)) {
+        Report(state, code);
+        return false;
+    }
+    NextToken(state);
+    return true;
+}
+
+// expects: past the token if it is `kind`; else the diagnostic, not moving.
+void Expects(AsmState& state, uint8_t kind, ErrorCode code) {
+    if (Is(state, kind)) {
+        NextToken(state);
+    } else {
+        Report(state, code);
+    }
+}
+
+// Moves past the current token if it is `kind`.
+bool Accept(AsmState& state, uint8_t kind) {
+    if (!Is(state, kind)) return false;
+    NextToken(state);
+    return true;
+}
+
+void WriteOneByte(AsmState& state, int opcode) {
+    WriteRecordByte(state, Record::Code1);
+    WriteRecordByte(state, static_cast<uint8_t>(opcode));
+    state.pass1.locationCounter += 1;
+}
+
+void WriteTwoBytes(AsmState& state, int first, int second) {
+    WriteRecordByte(state, Record::Code2);
+    WriteRecordByte(state, static_cast<uint8_t>(first));
+    WriteRecordByte(state, static_cast<uint8_t>(second));
+}
+
+void WriteDeferred(AsmState& state, uint8_t type, int opcode) {
+    WriteRecordByte(state, type);
+    WriteRecordByte(state, static_cast<uint8_t>(opcode));
+}
+
+// #data, with the "#" already passed.
+void WriteImmediate(AsmState& state, int opcode) {
+    state.pass1.locationCounter += 2;
+    ExprResult data = ParseExpression(state);
+    if (!data.evaluated) {
+        WriteDeferred(state, Record::DeferredImmediate, opcode);
+        return;
+    }
+    if (data.value > 255 || data.value < -128) ReportError(state, ErrorCode::ByteRange, 0);
+    WriteTwoBytes(state, opcode, data.value);
+}
+
+// A conditional jump or DJNZ: the target must lie in the page of the
+// instruction's second byte. The location counter has already moved by 2.
+void WritePageJump(AsmState& state, int opcode) {
+    ExprResult target = ParseExpression(state);
+    if (!target.evaluated) {
+        WriteDeferred(state, Record::DeferredPageJump, opcode);
+        return;
+    }
+    uint16_t secondByte = static_cast<uint16_t>(state.pass1.locationCounter - 1);
+    uint16_t address = static_cast<uint16_t>(target.value);
+    if ((secondByte >> 8) != (address >> 8)) ReportError(state, ErrorCode::BranchOutOfBounds, 0);
+    WriteTwoBytes(state, opcode, target.value);
+}
+
+// requires a register word: takes its number and moves past it; else 17.
+bool RequireRegister(AsmState& state, int& number) {
+    if (!Is(state, Kind::Register)) {
+        Report(state, ErrorCode::ImproperElement);
+        return false;
+    }
+    number = TakeWord(state);
+    return true;
+}
+
+// requires a port word: takes its number and moves past it; else 17.
+bool RequirePort(AsmState& state, int& number) {
+    if (!Is(state, Kind::Port)) {
+        Report(state, ErrorCode::ImproperElement);
+        return false;
+    }
+    number = TakeWord(state);
+    return true;
+}
+
+// The "@Ri" of a one-byte form: 53 above R1, then base + (n & 1).
+void WriteIndirect(AsmState& state, int base, int n) {
+    if (n > 1) Report(state, ErrorCode::RegisterOutOfRange);
+    WriteOneByte(state, base + (n & 1));
+}
+
+bool IsPort(int p, int low, int high) { return p >= low && p <= high; }
+
+// ---------------------------------------------------------------------------
+// The encoding procedures. Each is entered with the token on the mnemonic.
+
+void EncodeImplied(AsmState& state, const Params& op) {
+    DefineLineLabels(state, false);
+    WriteOneByte(state, op[0]);
+    NextToken(state);
+}
+
+// The second operand after "A,": Rn, @Ri or #data (ADD, ADDC, ANL, ORL, XRL).
+void EncodeAccumulatorSource(AsmState& state, const Params& op) {
+    if (Is(state, Kind::Register)) {
+        int n = TakeWord(state);
+        WriteOneByte(state, op[0] + n);
+    } else if (Accept(state, Kind::At)) {
+        int n = 0;
+        if (!RequireRegister(state, n)) return;
+        WriteIndirect(state, op[1], n);
+    } else if (Accept(state, Kind::Hash)) {
+        WriteImmediate(state, op[2]);
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+void EncodeAccumulatorOp(AsmState& state, const Params& op) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    if (!Requires(state, Kind::Acc, ErrorCode::ImproperElement)) return;
+    if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
+    EncodeAccumulatorSource(state, op);
+}
+
+void EncodeLogicOp(AsmState& state, const Params& op) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    if (Accept(state, Kind::Acc)) {
+        if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
+        EncodeAccumulatorSource(state, op);
+        return;
+    }
+    int opcode = 0;
+    if (Is(state, Kind::Port)) {
+        int p = TakeWord(state);
+        if (!IsPort(p, 1, 2)) Report(state, ErrorCode::RegisterOutOfRange);
+        opcode = op[3] + (p & 3);
+    } else if (Accept(state, Kind::Bus)) {
+        if (op[4] == 0) Report(state, ErrorCode::MachineLevel);
+        opcode = op[4];
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+        return;
+    }
+    if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
+    if (!Requires(state, Kind::Hash, ErrorCode::ImproperElement)) return;
+    WriteImmediate(state, opcode);
+}
+
+// MOV A,src with the "A" passed.
+void EncodeMovToAccumulator(AsmState& state) {
+    if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
+    if (Is(state, Kind::Register)) {
+        int n = TakeWord(state);
+        WriteOneByte(state, 0xF8 + n);
+    } else if (Accept(state, Kind::At)) {
+        int n = 0;
+        if (!RequireRegister(state, n)) return;
+        WriteIndirect(state, 0xF0, n);
+    } else if (Accept(state, Kind::Hash)) {
+        WriteImmediate(state, 0x23);
+    } else if (Accept(state, Kind::Timer)) {
+        WriteOneByte(state, 0x42);
+    } else if (Accept(state, Kind::Psw)) {
+        WriteOneByte(state, 0xC7);
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+// MOV Rn,A / MOV Rn,#data with the register passed.
+void EncodeMovFromRegister(AsmState& state, int n) {
+    if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
+    if (Accept(state, Kind::Acc)) {
+        WriteOneByte(state, 0xA8 + n);
+    } else if (Accept(state, Kind::Hash)) {
+        WriteImmediate(state, 0xB8 + n);
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+// MOV @Ri,A / MOV @Ri,#data with the "@" passed. 53 comes once the "A" or
+// "#" has been passed, before the expression.
+void EncodeMovIndirect(AsmState& state) {
+    int n = 0;
+    if (!RequireRegister(state, n)) return;
+    if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
+    if (Accept(state, Kind::Acc)) {
+        WriteIndirect(state, 0xA0, n);
+    } else if (Accept(state, Kind::Hash)) {
+        if (n > 1) Report(state, ErrorCode::RegisterOutOfRange);
+        WriteImmediate(state, 0xB0 + (n & 1));
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+// MOV T,A / PSW,A / STS,A with the first word passed.
+void EncodeMovFromAccumulator(AsmState& state, int opcode) {
+    Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+    Expects(state, Kind::Acc, ErrorCode::ImproperElement);
+    WriteOneByte(state, opcode);
+}
+
+void EncodeMov(AsmState& state, const Params&) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    if (Accept(state, Kind::Acc)) {
+        EncodeMovToAccumulator(state);
+    } else if (Is(state, Kind::Register)) {
+        int n = TakeWord(state);
+        EncodeMovFromRegister(state, n);
+    } else if (Accept(state, Kind::At)) {
+        EncodeMovIndirect(state);
+    } else if (Accept(state, Kind::Timer)) {
+        EncodeMovFromAccumulator(state, 0x62);
+    } else if (Accept(state, Kind::Psw)) {
+        EncodeMovFromAccumulator(state, 0xD7);
+    } else if (Accept(state, Kind::Sts)) {
+        if (AtLevel2(state)) {
+            EncodeMovFromAccumulator(state, 0x90);
+        } else {
+            Report(state, ErrorCode::MachineLevel);
+        }
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+// The parameter index of the flag operands C, F0, F1, or -1.
+int FlagParameter(uint8_t kind) {
+    switch (kind) {
+        case Kind::Carry:
+            return 3;
+        case Kind::F0:
+            return 4;
+        case Kind::F1:
+            return 5;
+        default:
+            return -1;
+    }
+}
+
+// A form whose opcode parameter is 0 draws 17 and is still encoded.
+void CheckFormPresent(AsmState& state, int opcode) {
+    if (opcode == 0) Report(state, ErrorCode::ImproperElement);
+}
+
+void EncodeSingleOperand(AsmState& state, const Params& op) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    int flag = FlagParameter(state.token.kind);
+    if (Accept(state, Kind::Acc)) {
+        WriteOneByte(state, op[0]);
+    } else if (Is(state, Kind::Register)) {
+        int n = TakeWord(state);
+        CheckFormPresent(state, op[1]);
+        WriteOneByte(state, op[1] + n);
+    } else if (Accept(state, Kind::At)) {
+        CheckFormPresent(state, op[2]);
+        int n = 0;
+        if (!RequireRegister(state, n)) return;
+        WriteIndirect(state, op[2], n);
+    } else if (flag >= 0) {
+        NextToken(state);
+        CheckFormPresent(state, op[flag]);
+        WriteOneByte(state, op[flag]);
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+void EncodeConditionalJump(AsmState& state, const Params& op) {
+    DefineLineLabels(state, false);
+    state.pass1.locationCounter += 2;
+    NextToken(state);
+    WritePageJump(state, op[0]);
+}
+
+// DJNZ Rn,addr. Without a register the instruction still takes its two
+// bytes, with R0 in the register field.
+void EncodeDjnz(AsmState& state, const Params&) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    int n = 0;
+    if (Is(state, Kind::Register)) {
+        n = TakeWord(state);
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+    Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+    state.pass1.locationCounter += 2;
+    WritePageJump(state, 0xE8 + (n & 7));
+}
+
+// JMP and CALL: bits 8..10 of the target go into the opcode; bits 11..15
+// are dropped.
+void EncodeLongJump(AsmState& state, const Params& op) {
+    DefineLineLabels(state, false);
+    state.pass1.locationCounter += 2;
+    NextToken(state);
+    ExprResult target = ParseExpression(state);
+    if (!target.evaluated) {
+        WriteDeferred(state, Record::DeferredLongJump, op[0]);
+        return;
+    }
+    int page = (static_cast<uint16_t>(target.value) >> 8) & 7;
+    WriteTwoBytes(state, op[0] + page * 32, target.value);
+}
+
+void EncodeJmpp(AsmState& state, const Params&) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    WriteOneByte(state, 0xB3);
+    Expects(state, Kind::At, ErrorCode::ImproperElement);
+    Expects(state, Kind::Acc, ErrorCode::ImproperElement);
+}
+
+// IN A,Pp / IN A,DBB / INS A,BUS with the "A" passed.
+void EncodePortInput(AsmState& state, const Params& op) {
+    Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+    if (Is(state, Kind::Port)) {
+        int p = TakeWord(state);
+        CheckFormPresent(state, op[0]);
+        if (!IsPort(p, 1, 2)) Report(state, ErrorCode::RegisterOutOfRange);
+        WriteOneByte(state, op[0] + p);
+    } else if (Accept(state, Kind::Dbb)) {
+        if (!AtLevel2(state)) Report(state, ErrorCode::MachineLevel);
+        CheckFormPresent(state, op[4]);
+        WriteOneByte(state, op[4]);
+    } else if (Accept(state, Kind::Bus)) {
+        CheckFormPresent(state, op[1]);
+        WriteOneByte(state, op[1]);
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+// Parameters: inPort, inBus, outPort, outBus, inDbb, outDbb.
+void EncodePortTransfer(AsmState& state, const Params& op) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    if (Accept(state, Kind::Acc)) {
+        EncodePortInput(state, op);
+        return;
+    }
+    int base = 0;
+    int port = 0;
+    bool dbb = false;
+    if (Is(state, Kind::Port)) {
+        port = TakeWord(state);
+        if (!IsPort(port, 1, 2)) Report(state, ErrorCode::RegisterOutOfRange);
+        base = op[2];
+    } else if (Accept(state, Kind::Bus)) {
+        base = op[3];
+    } else if (Accept(state, Kind::Dbb)) {
+        base = op[5];
+        dbb = true;
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+        return;
+    }
+    Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+    if (!Requires(state, Kind::Acc, ErrorCode::ImproperElement)) return;
+    if (dbb && !AtLevel2(state)) Report(state, ErrorCode::MachineLevel);
+    CheckFormPresent(state, base);
+    WriteOneByte(state, base + port);
+}
+
+// ANLD and ORLD: Pp,A with P4..P7.
+void EncodeExpanderOp(AsmState& state, const Params& op) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    int p = 0;
+    if (!RequirePort(state, p)) return;
+    if (!IsPort(p, 4, 7)) Report(state, ErrorCode::RegisterOutOfRange);
+    Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+    if (!Requires(state, Kind::Acc, ErrorCode::ImproperElement)) return;
+    WriteOneByte(state, op[0] + (p & 3));
+}
+
+void EncodeMovd(AsmState& state, const Params&) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    int p = 0;
+    if (Accept(state, Kind::Acc)) {
+        Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+        if (!RequirePort(state, p)) return;
+        if (!IsPort(p, 4, 7)) Report(state, ErrorCode::RegisterOutOfRange);
+        WriteOneByte(state, 0x0C + (p & 3));
+    } else if (Is(state, Kind::Port)) {
+        p = TakeWord(state);
+        if (!IsPort(p, 4, 7)) Report(state, ErrorCode::RegisterOutOfRange);
+        Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+        if (!Requires(state, Kind::Acc, ErrorCode::ImproperElement)) return;
+        WriteOneByte(state, 0x3C + (p & 3));
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+void EncodeXch(AsmState& state, const Params&) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    Expects(state, Kind::Acc, ErrorCode::ImproperElement);
+    Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+    int n = 0;
+    if (Is(state, Kind::Register)) {
+        n = TakeWord(state);
+        WriteOneByte(state, 0x28 + n);
+    } else if (Accept(state, Kind::At)) {
+        if (!RequireRegister(state, n)) return;
+        WriteIndirect(state, 0x20, n);
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+void EncodeXchd(AsmState& state, const Params&) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    Expects(state, Kind::Acc, ErrorCode::ImproperElement);
+    Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+    if (!Requires(state, Kind::At, ErrorCode::ImproperElement)) return;
+    int n = 0;
+    if (!RequireRegister(state, n)) return;
+    WriteIndirect(state, 0x30, n);
+}
+
+void EncodeMovx(AsmState& state, const Params&) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    int n = 0;
+    if (Accept(state, Kind::Acc)) {
+        Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+        Expects(state, Kind::At, ErrorCode::ImproperElement);
+        if (!RequireRegister(state, n)) return;
+        WriteIndirect(state, 0x80, n);
+    } else if (Accept(state, Kind::At)) {
+        if (!RequireRegister(state, n)) return;
+        if (n > 1) Report(state, ErrorCode::RegisterOutOfRange);
+        Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+        Expects(state, Kind::Acc, ErrorCode::ImproperElement);
+        WriteOneByte(state, 0x90 + (n & 1));
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+// MOVP and MOVP3: A,@A.
+void EncodeMovp(AsmState& state, const Params& op) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    Expects(state, Kind::Acc, ErrorCode::ImproperElement);
+    Expects(state, Kind::Comma, ErrorCode::CommaExpected);
+    if (!Requires(state, Kind::At, ErrorCode::ImproperElement)) return;
+    Expects(state, Kind::Acc, ErrorCode::ImproperElement);
+    WriteOneByte(state, op[0]);
+}
+
+void EncodeStrt(AsmState& state, const Params&) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    if (Accept(state, Kind::Timer)) {
+        WriteOneByte(state, 0x55);
+    } else if (Accept(state, Kind::Cnt)) {
+        WriteOneByte(state, 0x45);
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+void EncodeStop(AsmState& state, const Params&) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    WriteOneByte(state, 0x65);
+    Expects(state, Kind::Tcnt, ErrorCode::ImproperElement);
+}
+
+// Parameters: tcnti, i.
+void EncodeEnable(AsmState& state, const Params& op) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    if (Accept(state, Kind::Tcnti)) {
+        WriteOneByte(state, op[0]);
+    } else if (Accept(state, Kind::Irq)) {
+        WriteOneByte(state, op[1]);
+    } else if (Is(state, Kind::Flags) || Is(state, Kind::Dma)) {
+        int opcode = Is(state, Kind::Flags) ? 0xF5 : 0xE5;
+        NextToken(state);
+        if (AtLevel2(state)) {
+            WriteOneByte(state, opcode);
+        } else {
+            Report(state, ErrorCode::MachineLevel);
+        }
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+// Parameters: tcnti, i.
+void EncodeDisable(AsmState& state, const Params& op) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    if (Accept(state, Kind::Tcnti)) {
+        WriteOneByte(state, op[0]);
+    } else if (Accept(state, Kind::Irq)) {
+        WriteOneByte(state, op[1]);
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+// ENT0 CLK; the clock output does not exist at level 2 (45 once the scanner
+// is on the operand), but the byte is written all the same.
+void EncodeEnt0(AsmState& state, const Params&) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    if (AtLevel2(state)) Report(state, ErrorCode::MachineLevel);
+    WriteOneByte(state, 0x75);
+    Expects(state, Kind::Clk, ErrorCode::ImproperElement);
+}
+
+void EncodeSel(AsmState& state, const Params&) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    if (Accept(state, Kind::Rb0)) {
+        WriteOneByte(state, 0xC5);
+    } else if (Accept(state, Kind::Rb1)) {
+        WriteOneByte(state, 0xD5);
+    } else if (Is(state, Kind::Mb0) || Is(state, Kind::Mb1)) {
+        int opcode = Is(state, Kind::Mb0) ? 0xE5 : 0xF5;
+        NextToken(state);
+        if (AtLevel2(state)) Report(state, ErrorCode::MachineLevel);
+        WriteOneByte(state, opcode);
+    } else {
+        Report(state, ErrorCode::ImproperElement);
+    }
+}
+
+using Procedure = void (*)(AsmState&, const Params&);
+
+constexpr int Index(Encoding encoding) { return static_cast<int>(encoding); }
+
+// Indexed by Encoding; None has no procedure.
+constexpr std::array<Procedure, kEncodingCount> MakeProcedureTable() {
+    std::array<Procedure, kEncodingCount> table{};
+    table[Index(Encoding::Implied)] = EncodeImplied;
+    table[Index(Encoding::Mov)] = EncodeMov;
+    table[Index(Encoding::AccumulatorOp)] = EncodeAccumulatorOp;
+    table[Index(Encoding::LogicOp)] = EncodeLogicOp;
+    table[Index(Encoding::SingleOperand)] = EncodeSingleOperand;
+    table[Index(Encoding::ConditionalJump)] = EncodeConditionalJump;
+    table[Index(Encoding::Djnz)] = EncodeDjnz;
+    table[Index(Encoding::LongJump)] = EncodeLongJump;
+    table[Index(Encoding::Jmpp)] = EncodeJmpp;
+    table[Index(Encoding::PortTransfer)] = EncodePortTransfer;
+    table[Index(Encoding::ExpanderOp)] = EncodeExpanderOp;
+    table[Index(Encoding::Movd)] = EncodeMovd;
+    table[Index(Encoding::Xch)] = EncodeXch;
+    table[Index(Encoding::Xchd)] = EncodeXchd;
+    table[Index(Encoding::Movx)] = EncodeMovx;
+    table[Index(Encoding::Movp)] = EncodeMovp;
+    table[Index(Encoding::Strt)] = EncodeStrt;
+    table[Index(Encoding::Stop)] = EncodeStop;
+    table[Index(Encoding::Enable)] = EncodeEnable;
+    table[Index(Encoding::Disable)] = EncodeDisable;
+    table[Index(Encoding::Ent0)] = EncodeEnt0;
+    table[Index(Encoding::Sel)] = EncodeSel;
+    return table;
+}
+constexpr std::array<Procedure, kEncodingCount> kProcedures = MakeProcedureTable();
+
+constexpr bool EveryEncodingHasAProcedure() {
+    for (int i = Index(Encoding::None) + 1; i < kEncodingCount; ++i) {
+        if (kProcedures[i] == nullptr) return false;
+    }
+    return true;
+}
+static_assert(EveryEncodingHasAProcedure(), "each encoding names its procedure");
+
+bool LevelMismatch(const AsmState& state, LevelRule rule) {
+    switch (rule) {
+        case LevelRule::Not2:
+            return AtLevel2(state);
+        case LevelRule::Only2:
+            return !AtLevel2(state);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void EncodeInstruction(AsmState& state) {
+    const OpcodeRow* row = FindOpcodeRow(state.token.kind);
+    if (row == nullptr || row->encoding == Encoding::None) return;
+    if (LevelMismatch(state, row->levelRule)) Report(state, ErrorCode::MachineLevel);
+    Procedure procedure = kProcedures[static_cast<int>(row->encoding)];
+    procedure(state, ParametersAtLevel(*row, state.options.machineLevel));
+}
