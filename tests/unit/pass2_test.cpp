@@ -107,6 +107,34 @@ TEST(PassTwoReplay, DiagnosticsWithoutALineAreStillReported) {
               "\r\n" + std::string(31, ' ') + "^\r\n  *****  Warning  ***** unnecessary expressions\r\n");
 }
 
+TEST(PassTwoRun, TemporaryFilesAreReplayedAndRemoved) {
+    // 3,000 forward jumps: 9,000 bytes of records and 6,000 kept elements.
+    std::string source;
+    for (int i = 0; i < 3000; ++i) source += "        JMP     FWD\r\n";
+    source += "FWD:    NOP\r\n";
+    TestRun run(source);
+    run.options().listingEnabled = false;
+    AsmState& state = run.state();
+    ASSERT_TRUE(host::OpenForReading(state.reader.file, "PROG.ASM"));
+    state.inPassOne = true;
+    RunPassOne(state);
+    state.inPassOne = false;
+    ASSERT_TRUE(state.records.created);
+    ASSERT_TRUE(state.expr.exprFileCreated);
+    EXPECT_TRUE(std::filesystem::exists(run.dir() / "z0z0z0z0.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(run.dir() / "z1z1z1z1.tmp"));
+    RunPassTwo(state);
+    EXPECT_FALSE(std::filesystem::exists(run.dir() / "z0z0z0z0.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(run.dir() / "z1z1z1z1.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(run.dir() / "PROG.LST"));
+    // FWD = 6000 = 1770H: each jump is E4 70; 6,001 bytes in 376 records.
+    std::string object = ReadFile(run.dir() / "PROG.OBJ");
+    EXPECT_EQ(object.substr(0, 45), ":10000000E470E470E470E470E470E470E470E47050\r\n");
+    EXPECT_EQ(CountOf(object, "\r\n"), 377u);
+    EXPECT_EQ(CountOf(object, "E470"), 3000u);
+    EXPECT_NE(object.find(":011770000078\r\n:00000001FF\r\n"), std::string::npos);
+}
+
 TEST(PassTwoListing, DiagnosticTotalSaturates) {
     TestRun run("");
     AsmState& state = run.Start();
