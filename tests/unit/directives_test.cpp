@@ -153,6 +153,13 @@ TEST(DirectivesTest, EquatesDefineTheirSymbols) {
         EXPECT_EQ(p.stream, Bytes({20, 13, 0, 5, 20, 13, 0, 6, 26, 12, 6, 20, 27}));
     }
     {
+        PassOneRun p(".ORG 30H\r\nP: .EQU Q, 7\r\n");
+        EXPECT_EQ(p.Sym("P").value, 0x30);
+        EXPECT_EQ(p.Sym("Q").value, 7);
+        EXPECT_TRUE(p.Sym("Q").listed);
+        EXPECT_FALSE(p.Sym("Q").redefinable);
+    }
+    {
         PassOneRun p(".SET Y, 1\r\n.SET Y, 2\r\n");
         EXPECT_EQ(p.Sym("Y").value, 2);
         EXPECT_TRUE(p.Sym("Y").redefinable);

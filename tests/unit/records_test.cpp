@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "driver/run.h"
 #include "pass1_fixture.h"
 
 namespace {
@@ -152,6 +154,63 @@ TEST(RecordsTest, ShortBlockWriteReportsDiskFull) {
     EXPECT_LE(got.size(), 8192u + 100u + 8u);
     EXPECT_EQ(got.back(), 27);
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + 8192, g.stream.begin()));
+}
+
+// The data records of an Intel hexadecimal object file as an address map.
+std::map<uint16_t, uint8_t> ReadIntelHex(const std::filesystem::path& path) {
+    std::map<uint16_t, uint8_t> image;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    auto hex = [&line](size_t at) { return std::stoi(line.substr(at, 2), nullptr, 16); };
+    while (std::getline(in, line)) {
+        if (line.size() < 11 || line[0] != ':' || hex(7) != 0) continue;
+        int count = hex(1);
+        int address = hex(3) * 256 + hex(5);
+        for (int i = 0; i < count; ++i)
+            image[static_cast<uint16_t>(address + i)] = static_cast<uint8_t>(hex(9 + 2 * i));
+    }
+    return image;
+}
+
+// A program whose record stream spills to disk assembles to exactly the bytes
+// it stands for, forward references included, and leaves no temporary file.
+TEST(RecordsTest, SpilledProgramAssemblesEndToEnd) {
+    std::string source;
+    std::map<uint16_t, uint8_t> expected;
+    uint16_t address = 0;
+    std::vector<uint16_t> fwdPlaces;
+    for (int i = 0; i < 1500; ++i) {
+        if (i % 10 == 9) {
+            source += " .DW FWD, *\r\n";
+            fwdPlaces.push_back(address);
+            expected[address + 2] = static_cast<uint8_t>(address >> 8);
+            expected[address + 3] = static_cast<uint8_t>(address & 0xFF);
+            address += 4;
+            continue;
+        }
+        source += " .DB";
+        for (int b = 0; b < 8; ++b) {
+            uint8_t value = static_cast<uint8_t>((i * 8 + b) % 253);
+            source += (b == 0 ? " " : ",") + std::to_string(value);
+            expected[address++] = value;
+        }
+        source += "\r\n";
+    }
+    source += "FWD: .END\r\n";
+    for (uint16_t place : fwdPlaces) {
+        expected[place] = static_cast<uint8_t>(address >> 8);
+        expected[place + 1] = static_cast<uint8_t>(address & 0xFF);
+    }
+    TestRun run(source);
+    run.options().listingOn = false;
+    testing::internal::CaptureStdout();
+    RunAssembly(run.options(), run.names());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("001501 lines assembled"), std::string::npos) << out;
+    EXPECT_NE(out.find("     0 Errors detected"), std::string::npos) << out;
+    EXPECT_EQ(ReadIntelHex(run.dir() / "PROG.OBJ"), expected);
+    EXPECT_FALSE(std::filesystem::exists(run.dir() / "z0z0z0z0.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(run.dir() / "z1z1z1z1.tmp"));
 }
 
 }  // namespace
