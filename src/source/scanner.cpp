@@ -22,8 +22,10 @@ bool IsBlank(uint8_t c) { return c == ' ' || c == kTab; }
 // Value of `c` as a digit of `base`, or -1 when it is none.
 int DigitValue(uint8_t c, int base) {
     int d = -1;
-    if (IsDigit(c)) d = c - '0';
-    else if (Upper(c) >= 'A' && Upper(c) <= 'F') d = Upper(c) - 'A' + 10;
+    if (IsDigit(c))
+        d = c - '0';
+    else if (Upper(c) >= 'A' && Upper(c) <= 'F')
+        d = Upper(c) - 'A' + 10;
     return d < base ? d : -1;
 }
 
@@ -190,6 +192,7 @@ struct SingleCharKind {
     uint8_t kind;
     bool emptiesName;
 };
+// clang-format off
 constexpr std::array<SingleCharKind, 17> kSingleChars{{
     {',', Kind::Comma, false},        {']', Kind::RightBracket, false},
     {'[', Kind::LeftBracket, false},  {')', Kind::RightParen, false},
@@ -201,6 +204,7 @@ constexpr std::array<SingleCharKind, 17> kSingleChars{{
     {'&', Kind::And, true},           {'^', Kind::Xor, true},
     {'%', Kind::Mod, true},
 }};
+// clang-format on
 
 bool ScanSingleChar(AsmState& state) {
     uint8_t c = Current(state);
@@ -236,11 +240,18 @@ void ScanEndOfSource(AsmState& state) {
 // Letters that may open a prefixed constant, with its base; 0 for none.
 int PrefixBase(uint8_t c) {
     switch (Upper(c)) {
-    case 'B': return 2;
-    case 'O': case 'Q': return 8;
-    case 'D': return 10;
-    case 'H': case 'X': return 16;
-    default: return 0;
+        case 'B':
+            return 2;
+        case 'O':
+        case 'Q':
+            return 8;
+        case 'D':
+            return 10;
+        case 'H':
+        case 'X':
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -319,10 +330,12 @@ struct SimpleEscape {
     uint8_t letter;  // upper case
     uint8_t result;
 };
+// clang-format off
 constexpr std::array<SimpleEscape, 9> kSimpleEscapes{{
     {'\\', '\\'}, {'\'', '\''}, {'"', '"'}, {'O', 0}, {'T', 9}, {'B', 8}, {'R', 13}, {'F', 12},
     {'N', 10},
 }};
+// clang-format on
 
 }  // namespace
 

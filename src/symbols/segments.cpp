@@ -65,6 +65,7 @@ void InitRun(AsmState& state) {
 }
 
 void DeclareSegment(AsmState& state, Symbol* symbol, uint16_t origin) {
+    if (symbol == nullptr) return;
     SegmentState& segments = state.segments;
     segments.segmentsDeclared = true;
     if (segments.lastSegment >= kMaxSegmentNumber) {
@@ -83,6 +84,7 @@ void DeclareSegment(AsmState& state, Symbol* symbol, uint16_t origin) {
 }
 
 void SelectSegment(AsmState& state, Symbol* symbol) {
+    if (symbol == nullptr) return;
     SegmentState& segments = state.segments;
     PassOneState& pass1 = state.pass1;
     segments.segmentTable[segments.currentSegment]->value =

@@ -50,8 +50,8 @@ Symbol* NewSymbol(SymbolTable& table, const Name8& name) {
 uint8_t HashClass(uint8_t c) { return kHashClasses[c]; }
 
 Symbol* LookupSymbol(SymbolTable& table, const Name8& name) {
-    Symbol*& head = table.buckets[HashClass(UpperChar(name.chars[0]))]
-                                 [HashClass(UpperChar(name.chars[1]))];
+    Symbol*& head =
+        table.buckets[HashClass(UpperChar(name.chars[0]))][HashClass(UpperChar(name.chars[1]))];
     if (head == nullptr) return head = NewSymbol(table, name);
     Symbol* s = head;
     while (s->name.Compare(name) < 0 && s->next != nullptr) s = s->next;

@@ -62,13 +62,13 @@ TEST(Reader, SecondBlockComesFromOneMoreRead) {
 }
 
 TEST(Reader, EndMarkInsideTheFileIsAnOrdinaryByte) {
-    TestRun run(std::string("AB\x1a" "CD"));
+    TestRun run(std::string("AB\x1a") + "CD");
     AsmState& state = run.Start();
-    EXPECT_EQ(ReadBytes(state, 6), std::string("AB\x1a" "CD\x1a"));
+    EXPECT_EQ(ReadBytes(state, 6), std::string("AB\x1a") + "CD\x1a");
 }
 
 TEST(Reader, BytesAreDeliveredUntranslated) {
-    std::string source("\r\n\f\0\x80\xff" "abc", 9);
+    const std::string source = std::string("\r\n\f\0\x80\xff", 6) + "abc";
     TestRun run(source);
     AsmState& state = run.Start();
     EXPECT_EQ(ReadBytes(state, source.size()), source);

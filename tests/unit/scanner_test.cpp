@@ -58,11 +58,11 @@ constexpr int kAny = 100000;  // value not checked
 struct Case {
     std::string source;
     int kind;
-    int value;          // kAny: not checked
-    const char* name;   // nullptr: not checked
+    int value;         // kAny: not checked
+    const char* name;  // nullptr: not checked
     std::string text;
     const char* diagnostics;
-    int after;          // kind of the following token
+    int after;  // kind of the following token
 };
 
 void CheckCases(const std::vector<Case>& cases) {
@@ -89,6 +89,7 @@ void CheckCases(const std::vector<Case>& cases) {
 }
 
 TEST(Scanner, IdentifiersAndLabels) {
+    // clang-format off
     CheckCases({
         {"ABC:", Kind::Label, kAny, "ABC", "A", "", Kind::EndOfSource},
         {"abc:", Kind::Label, kAny, "ABC", "a", "", Kind::EndOfSource},
@@ -107,6 +108,7 @@ TEST(Scanner, IdentifiersAndLabels) {
         {"D\"", Kind::Undefined, kAny, "D", "D", "9@2", Kind::String},
         {"ABC :", Kind::Undefined, kAny, "ABC", "A", "", Kind::Blank},
     });
+    // clang-format on
 }
 
 TEST(Scanner, LongNamesKeepEightCharacters) {
@@ -123,6 +125,7 @@ TEST(Scanner, LongNamesKeepEightCharacters) {
 
 TEST(Scanner, Numbers) {
     constexpr int eof = Kind::EndOfSource, num = Kind::Number;
+    // clang-format off
     CheckCases({
         {"0x1F", num, 31, nullptr, "0", "", eof},  {"0X1f", num, 31, nullptr, "0", "", eof},
         {"$1F", num, 31, nullptr, "$", "", eof},   {"H'1F", num, 31, nullptr, "H", "", eof},
@@ -151,10 +154,12 @@ TEST(Scanner, Numbers) {
         {"1x", num, 1, nullptr, "1", "", Kind::Undefined},
         {"0x1FH", num, 31, nullptr, "0", "", Kind::Undefined},
     });
+    // clang-format on
 }
 
 TEST(Scanner, CharacterConstants) {
     constexpr int eof = Kind::EndOfSource, num = Kind::Number;
+    // clang-format off
     CheckCases({
         {"'A'", num, 65, nullptr, "'", "", eof},
         {"'\\n'", num, 10, nullptr, "'", "", eof},
@@ -188,10 +193,12 @@ TEST(Scanner, CharacterConstants) {
         {"'A", num, 65, nullptr, "'", "28@2", eof},
         {"'\\", num, 0, nullptr, "'", "15@2 28@2", eof},
     });
+    // clang-format on
 }
 
 TEST(Scanner, StringConstants) {
     constexpr int eof = Kind::EndOfSource, str = Kind::String;
+    // clang-format off
     CheckCases({
         {"\"XY\\\"Z\"", str, 4, nullptr, "XY\"Z", "", eof},
         {"\"\"", str, 0, nullptr, "", "", eof},
@@ -201,6 +208,7 @@ TEST(Scanner, StringConstants) {
         // Unclosed at the end of the source: the string ends there.
         {"\"abc", str, 3, nullptr, "abc", "9@4", eof},
     });
+    // clang-format on
 }
 
 TEST(Scanner, StringOf254AndOf255Characters) {
@@ -232,6 +240,7 @@ TEST(Scanner, OperatorsAndPunctuation) {
         int kind;
         bool emptiesName;
     };
+    // clang-format off
     const Op ops[] = {
         {",", Kind::Comma, false},        {"]", Kind::RightBracket, false},
         {"[", Kind::LeftBracket, false},  {")", Kind::RightParen, false},
@@ -245,6 +254,7 @@ TEST(Scanner, OperatorsAndPunctuation) {
         {"%", Kind::Mod, true},           {">>", Kind::Shr, true},
         {"<<", Kind::Shl, true},
     };
+    // clang-format on
     for (const Op& op : ops) {
         SCOPED_TRACE(op.source);
         // The name of the identifier before stays unless the operator empties it.
@@ -259,10 +269,9 @@ TEST(Scanner, OperatorsAndPunctuation) {
         EXPECT_EQ(NameOf(token), op.emptiesName ? "" : "NAME");
         EXPECT_EQ(scanner.Scan().kind, Kind::EndOfSource);
     }
-    EXPECT_EQ(Scanner("> >").Kinds(), (std::vector<int>{Kind::Greater, Kind::Blank,
-                                                        Kind::Greater, Kind::EndOfSource}));
-    EXPECT_EQ(Scanner("<<<").Kinds(),
-              (std::vector<int>{Kind::Shl, Kind::Less, Kind::EndOfSource}));
+    EXPECT_EQ(Scanner("> >").Kinds(),
+              (std::vector<int>{Kind::Greater, Kind::Blank, Kind::Greater, Kind::EndOfSource}));
+    EXPECT_EQ(Scanner("<<<").Kinds(), (std::vector<int>{Kind::Shl, Kind::Less, Kind::EndOfSource}));
 }
 
 TEST(Scanner, LineEnds) {
@@ -271,12 +280,14 @@ TEST(Scanner, LineEnds) {
         const char* source;
         std::vector<int> kinds;
     };
+    // clang-format off
     const LineCase cases[] = {
         {"\r\n", {eol, eof}},          {"\n\n", {eol, eof}},          {"\r\r\n", {eol, eol, eof}},
         {"\r\n\f", {eol, eof}},        {"\f\n", {eol, eof}},          {"\r\f", {eol, eof}},
         {"\n\r", {eol, eol, eof}},     {"\r\n\n", {eol, eol, eof}},   {"\n\f\f", {eol, eol, eof}},
         {"\r\n\n\f", {eol, eol, eof}}, {"\f\f", {eol, eof}},     {"\r", {eol, eof}},
     };
+    // clang-format on
     for (const LineCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.source)));
         EXPECT_EQ(Scanner(c.source).Kinds(), c.kinds);
@@ -290,6 +301,7 @@ TEST(Scanner, BlanksAndComments) {
         std::vector<int> kinds;
         const char* diagnostics;
     };
+    // clang-format off
     const CommentCase cases[] = {
         {" \t \tA", {blank, Kind::Acc, eof}, ""},
         {"; comment\x01", {blank, blank, eof}, "30@0"},
@@ -297,11 +309,12 @@ TEST(Scanner, BlanksAndComments) {
         {"ABC ; comment\x01", {Kind::Undefined, blank, blank, blank, eof}, "30@2"},
         {"AB ; x\x01", {Kind::Undefined, blank, blank, blank, eof}, "30@1"},
         {"; x\r\nB", {blank, Kind::EndOfLine, Kind::Undefined, eof}, ""},
-        {"; \x80\t\xff" "abc", {blank, eof}, ""},
-        {"; x\x1a" "abc", {blank, eof}, ""},
+        {"; \x80\t\xff" + std::string("abc"), {blank, eof}, ""},
+        {"; x\x1a" + std::string("abc"), {blank, eof}, ""},
         {"ABC :", {Kind::Undefined, blank, blank, eof}, "30@4"},
         {"!  A", {blank, Kind::Acc, eof}, "30@0"},
     };
+    // clang-format on
     for (const CommentCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.source));
         Scanner scanner(c.source);
@@ -323,7 +336,7 @@ TEST(Scanner, UnrecognizedBytesEachRaiseADiagnostic) {
 }
 
 TEST(Scanner, EndOfSourceIsNeverConsumed) {
-    for (std::string source : {std::string("A"), std::string("A\x1a" "B\r\nC")}) {
+    for (std::string source : {std::string("A"), std::string("A\x1a") + "B\r\nC"}) {
         SCOPED_TRACE(source);
         Scanner scanner(source);
         EXPECT_EQ(scanner.Scan().kind, Kind::Acc);

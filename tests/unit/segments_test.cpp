@@ -159,4 +159,33 @@ TEST(Segments, SelectionSavesAndRestoresLocationCounters) {
     EXPECT_EQ(data->origin, 0x1000);
 }
 
+// A .SEGMENT that names a symbol already defined declares nothing and raises
+// no diagnostic of its own (no 29): the name is left over for the line's
+// check, which reports 7.
+TEST(Segments, SegmentNamingADefinedSymbolDeclaresNothing) {
+    TestRun run("L1: NOP\r\n .SEGMENT L1, 10H\r\n");
+    AsmState& state = run.Start();
+    NextToken(state);
+    for (int line = 0; line < 2; ++line) {
+        CollectLabels(state);
+        ProcessStatement(state);
+        if (line == 1) {
+            EXPECT_EQ(state.diagnostics.errorCount, 0);
+            EXPECT_EQ(state.token.kind, Kind::UserSymbol);
+        }
+        FinishLine(state);
+    }
+    Symbol* label = Lookup(state, "L1");
+    EXPECT_EQ(label->kind, Kind::UserSymbol);
+    EXPECT_EQ(label->value, 0);
+    EXPECT_EQ(state.segments.lastSegment, 0);
+    EXPECT_FALSE(state.segments.segmentsDeclared);
+    // The second line's records end with diagnostic 7 and its line end.
+    int end = state.records.position;
+    ASSERT_GE(end, 4);
+    EXPECT_EQ(state.records.buffer[end - 4], 26);
+    EXPECT_EQ(state.records.buffer[end - 3], 7);
+    EXPECT_EQ(state.records.buffer[end - 1], 20);
+}
+
 }  // namespace

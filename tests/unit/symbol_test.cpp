@@ -1,3 +1,5 @@
+#include "symbols/symbol.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "symbols/kinds.h"
-#include "symbols/symbol.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ TEST(HashClass, Classes) {
         uint8_t c;
         int hashClass;
     };
+    // clang-format off
     const Case cases[] = {{'0', 1},  {'9', 10}, {'A', 11}, {'a', 11}, {'K', 21}, {'k', 21},
                           {'L', 23}, {'l', 23}, {'Z', 37}, {'z', 37}, {'.', 0},  {'_', 0},
                           {' ', 0},  {0, 0},    {'@', 0},  {'[', 0},  {'`', 0},  {'{', 0},
@@ -89,6 +91,8 @@ TEST_F(SymbolTableTest, PredefinedRows) {
         int value;
         bool redefinable;
     };
+    // clang-format on
+    // clang-format off
     const Case cases[] = {
         {"mov", Kind::Mov, 0, false},      {"ADD", 74, 0, false},        {"OUT", 90, 0, false},
         {"OUTL", 129, 0, false},           {"JNZ", 130, 0, false},       {"JB0", 107, 0, false},
@@ -104,6 +108,7 @@ TEST_F(SymbolTableTest, PredefinedRows) {
         {"OR", Kind::Or, 0, true},         {"XOR", Kind::Xor, 0, true},  {"SHL", Kind::Shl, 0, true},
         {"SHR", Kind::Shr, 0, true},       {"NOT", Kind::Not, 0, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Symbol* s = Lookup(c.name);
@@ -116,11 +121,13 @@ TEST_F(SymbolTableTest, PredefinedRows) {
 }
 
 TEST_F(SymbolTableTest, LoadOrder) {
+    // clang-format off
     const std::pair<int, const char*> rows[] = {
         {0, "ADD"}, {2, "OUT"},    {17, "OUTL"},  {39, "JB0"},  {46, "JB7"},   {50, "MOV"},
         {62, "NOP"}, {63, "R0"},   {71, "P0"},    {79, "A"},    {98, "PSW"},   {99, ".NULL"},
         {111, ".CODE"}, {117, ".END"}, {118, "AND"}, {124, "SHR"},
     };
+    // clang-format on
     for (auto [index, name] : rows) EXPECT_STREQ(kPredefinedNames[index].name, name);
     // Mnemonic codes: 73..137 without 134 and 136, each once.
     std::set<int> codes;
@@ -177,8 +184,7 @@ TEST_F(SymbolTableTest, ChainsStaySortedWhateverTheInsertionOrder) {
     Lookup("ZZ0");
     Lookup("ZZ25");
     Lookup("ZZ");
-    EXPECT_EQ(Chain(37, 37),
-              (std::vector<std::string>{"ZZ", "ZZ0", "ZZ1", "ZZ2", "ZZ25", "ZZ3"}));
+    EXPECT_EQ(Chain(37, 37), (std::vector<std::string>{"ZZ", "ZZ0", "ZZ1", "ZZ2", "ZZ25", "ZZ3"}));
     EXPECT_EQ(CheckInvariants(), 131u);
 }
 
