@@ -22,9 +22,7 @@ uint16_t ReadRecordWord(AsmState& state) {
 }
 
 uint8_t LowByte(int16_t value) { return static_cast<uint8_t>(static_cast<uint16_t>(value)); }
-uint8_t HighByte(int16_t value) {
-    return static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
-}
+uint8_t HighByte(int16_t value) { return static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8); }
 
 bool OutsideByteRange(int16_t value) { return value > 255 || value < -128; }
 
@@ -95,17 +93,45 @@ void ApplyDeferredInstruction(AsmState& state, uint8_t type) {
     EmitCodeByte(state, LowByte(value));
 }
 
+// Records 19, 20, 23, 24 and 25: the listing's line operations.
+bool ApplyListingRecord(AsmState& state, uint8_t type) {
+    switch (type) {
+        case Record::ContinuationListed:
+            ListCodeLine(state);
+            return true;
+        case Record::LineListed:
+            ListFullLine(state);
+            return true;
+        case Record::Eject:
+            NewPage(state);
+            return true;
+        case Record::LineNotListed:
+            ListSourceLineIfDiagnosed(state);
+            return true;
+        case Record::ContinuationNotListed:
+            ListCodeLineIfDiagnosed(state);
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Types 0..27 (and 14, 21, 22, which pass 1 never writes).
 void ApplyStreamRecord(AsmState& state, uint8_t type) {
     PassTwoState& p2 = state.pass2;
+    if (type >= 1 && type <= 8) {  // type code bytes follow
+        for (int i = 0; i < type; ++i) EmitCodeByte(state, ReadRecordByte(state));
+        return;
+    }
+    if (ApplyListingRecord(state, type)) return;
     switch (type) {
-        case Record::Nop: break;
-        case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-            for (int i = 0; i < type; ++i) EmitCodeByte(state, ReadRecordByte(state));
+        case Record::Nop:
             break;
         case Record::DeferredByte:
         case Record::DeferredWord:
-        case Record::DeferredReversedWord: EmitDeferredData(state, type); break;
+        case Record::DeferredReversedWord:
+            EmitDeferredData(state, type);
+            break;
         case Record::DeferredValue:
             p2.valueOverride = EvaluateExpression(state);
             p2.valueOverrideSet = true;
@@ -114,15 +140,16 @@ void ApplyStreamRecord(AsmState& state, uint8_t type) {
             p2.valueOverride = static_cast<int16_t>(ReadRecordWord(state));
             p2.valueOverrideSet = true;
             break;
-        case Record::Origin: SetLocation(state, true); break;
+        case Record::Origin:
+            SetLocation(state, true);
+            break;
         case Record::Reserve:
-        case Record::ReserveRs: SetLocation(state, false); break;
-        case Record::SelectSegment: SwitchSegment(state, ReadRecordByte(state)); break;
-        case Record::ContinuationListed: ListCodeLine(state); break;
-        case Record::LineListed: ListFullLine(state); break;
-        case Record::Eject: NewPage(state); break;
-        case Record::LineNotListed: ListSourceLineIfDiagnosed(state); break;
-        case Record::ContinuationNotListed: ListCodeLineIfDiagnosed(state); break;
+        case Record::ReserveRs:
+            SetLocation(state, false);
+            break;
+        case Record::SelectSegment:
+            SwitchSegment(state, ReadRecordByte(state));
+            break;
         case Record::Diagnostic: {
             uint8_t code = ReadRecordByte(state);
             uint8_t column = ReadRecordByte(state);
@@ -130,7 +157,9 @@ void ApplyStreamRecord(AsmState& state, uint8_t type) {
             ReportError(state.diagnostics, static_cast<uint8_t>(code + kRepeatedMark), column);
             break;
         }
-        case Record::End: p2.replaying = false; break;
+        case Record::End:
+            p2.replaying = false;
+            break;
         default:  // 14 and the reserved 21 and 22: the stream is out of step
             host::ConsoleLine(kLossOfSync);
             break;

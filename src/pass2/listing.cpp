@@ -76,9 +76,7 @@ void AdvanceLineNumber(ListingState& listing) {
 bool IsLineEnd(uint8_t c) { return c == kCr || c == kLf || c == kFf; }
 
 // Control characters that may trail a line end and are taken with it.
-bool IsTrailingControl(uint8_t c) {
-    return c < 32 && c != kTab && c != kEndMark && !IsLineEnd(c);
-}
+bool IsTrailingControl(uint8_t c) { return c < 32 && c != kTab && c != kEndMark && !IsLineEnd(c); }
 
 // Reads one source line and its line end exactly as pass 1 counted it: the
 // text up to CR, LF, FF or the end mark; then one of CR, LF, FF, at most one

@@ -79,8 +79,8 @@ void NextWalkSymbol(const AsmState& state, SymbolWalk& walk) {
             walk.column = 0;
             if (++walk.row >= kBucketRows) return;  // the walk has ended
         }
-        Symbol* head = state.symbols.buckets[static_cast<size_t>(walk.row)]
-                                            [static_cast<size_t>(walk.column)];
+        Symbol* head =
+            state.symbols.buckets[static_cast<size_t>(walk.row)][static_cast<size_t>(walk.column)];
         if (head != nullptr) {
             walk.current = head;
             return;

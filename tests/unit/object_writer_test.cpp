@@ -35,16 +35,31 @@ TEST(ObjectRecord, LinesAndChecksums) {
     const Case cases[] = {
         {"Intel end, start 0", 0, {}, ObjectFormat::Intel, true, ":00000001FF\r\n"},
         {"Motorola end, start 0", 0, {}, ObjectFormat::Motorola, true, "S9030000FC\r\n"},
-        {"Intel three bytes", 0, {0x23, 0x05, 0x83}, ObjectFormat::Intel, false,
+        {"Intel three bytes",
+         0,
+         {0x23, 0x05, 0x83},
+         ObjectFormat::Intel,
+         false,
          ":0300000023058352\r\n"},
-        {"Motorola three bytes", 0, {0x23, 0x05, 0x83}, ObjectFormat::Motorola, false,
+        {"Motorola three bytes",
+         0,
+         {0x23, 0x05, 0x83},
+         ObjectFormat::Motorola,
+         false,
          "S10600002305834E\r\n"},
-        {"Intel end carries the start", 0x8000, {}, ObjectFormat::Intel, true,
-         ":008000017F\r\n"},
-        {"Motorola end carries the start", 0x0123, {}, ObjectFormat::Motorola, true,
+        {"Intel end carries the start", 0x8000, {}, ObjectFormat::Intel, true, ":008000017F\r\n"},
+        {"Motorola end carries the start",
+         0x0123,
+         {},
+         ObjectFormat::Motorola,
+         true,
          "S9030123D8\r\n"},
         // A checksum whose sum is a multiple of 256.
-        {"Intel zero checksum", 0x0000, {0xFF, 0x01}, ObjectFormat::Intel, false,
+        {"Intel zero checksum",
+         0x0000,
+         {0xFF, 0x01},
+         ObjectFormat::Intel,
+         false,
          ":02000000FF01FE\r\n"},
         {"Intel sixteen bytes", 0x07F0, sixteen, ObjectFormat::Intel, false,
          ":1007F000F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF81\r\n"},
@@ -63,7 +78,7 @@ TEST(ObjectRecord, SegmentFileNames) {
         const char* file;
     };
     const Case cases[] = {
-        {".CODE", "CODE.SEG"},       {"TABLES", "TABLES.SEG"}, {"..X.Y", "X.Y.SEG"},
+        {".CODE", "CODE.SEG"},        {"TABLES", "TABLES.SEG"}, {"..X.Y", "X.Y.SEG"},
         {"ABCDEFGH", "ABCDEFGH.SEG"}, {"_DATA", "_DATA.SEG"},
     };
     for (const Case& c : cases) {

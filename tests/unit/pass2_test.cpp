@@ -59,7 +59,7 @@ TEST(PassTwoReplay, TypesOutOfStepAreReportedAndSkipped) {
     };
     // 14 and the reserved 21 and 22 are out of step, as are the negative
     // bytes; 31..127 are no deferred instruction.
-    const Case cases[] = {{14, kLoss},  {21, kLoss},     {22, kLoss},     {128, kLoss},
+    const Case cases[] = {{14, kLoss},  {21, kLoss},    {22, kLoss},    {128, kLoss},
                           {255, kLoss}, {31, kFailure}, {127, kFailure}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
@@ -68,8 +68,7 @@ TEST(PassTwoReplay, TypesOutOfStepAreReportedAndSkipped) {
         std::string console = Replay(run, {c.type, 1, 0x00, 20, 27});
         EXPECT_EQ(console, c.line);
         EXPECT_EQ(ReadFile(run.dir() / "PROG.OBJ"), ":0100000000FF\r\n:00000001FF\r\n");
-        EXPECT_EQ(ReadFile(run.dir() / "PROG.LST"),
-                  "000001 0000 00               NOP\r\n\r\n\f");
+        EXPECT_EQ(ReadFile(run.dir() / "PROG.LST"), "000001 0000 00               NOP\r\n\r\n\f");
     }
 }
 
@@ -84,8 +83,7 @@ TEST(PassTwoReplay, StreamWithoutEndRecordEnds) {
 TEST(PassTwoReplay, MoreThanEightPendingBytesKeepEightInTheListing) {
     TestRun run("X\r\n");
     Replay(run, {8, 1, 2, 3, 4, 5, 6, 7, 8, 3, 9, 10, 11, 20, 27});
-    EXPECT_EQ(ReadFile(run.dir() / "PROG.LST"),
-              "000001 0000 0102030405060708 X\r\n\r\n\f");
+    EXPECT_EQ(ReadFile(run.dir() / "PROG.LST"), "000001 0000 0102030405060708 X\r\n\r\n\f");
     EXPECT_EQ(ReadFile(run.dir() / "PROG.OBJ"),
               ":0B0000000102030405060708090A0BB3\r\n:00000001FF\r\n");
 }
@@ -103,8 +101,9 @@ TEST(PassTwoReplay, DiagnosticsWithoutALineAreStillReported) {
     // A recorded warning at column 3 and no line end before the end record.
     Replay(run, {26, 7, 3, 27});
     EXPECT_EQ(run.state().listing.diagnosticTotal, 1);
-    EXPECT_EQ(ReadFile(run.dir() / "PROG.LST"),
-              "\r\n" + std::string(31, ' ') + "^\r\n  *****  Warning  ***** unnecessary expressions\r\n");
+    EXPECT_EQ(
+        ReadFile(run.dir() / "PROG.LST"),
+        "\r\n" + std::string(31, ' ') + "^\r\n  *****  Warning  ***** unnecessary expressions\r\n");
 }
 
 TEST(PassTwoRun, TemporaryFilesAreReplayedAndRemoved) {
