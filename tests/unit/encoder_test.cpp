@@ -82,10 +82,7 @@ std::vector<LineRecords> ReadLines(const AsmState& state) {
 
 AsmState& RunPassOneAt(TestRun& run, int level) {
     run.options().machineLevel = static_cast<int16_t>(level);
-    AsmState& state = run.state();
-    // RunPassOne initialises the run itself: only the source is opened here.
-    EXPECT_TRUE(host::OpenForReading(state.reader.file, run.names().sourceName.View()));
-    state.inPassOne = true;
+    AsmState& state = run.OpenSource();
     RunPassOne(state);
     return state;
 }

@@ -45,10 +45,7 @@ struct PassOneRun {
         : run(source) {
         run.options().machineLevel = machineLevel;
         run.options().listingOn = listingOn;
-        AsmState& s = run.state();
-        // RunPassOne initialises the run itself: only open the source here.
-        if (!host::OpenForReading(s.reader.file, "PROG.ASM")) return;
-        s.inPassOne = true;
+        AsmState& s = run.OpenSource();
         RunPassOne(s);
         s.inPassOne = false;
         stream = ReadStream(s);

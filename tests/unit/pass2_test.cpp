@@ -113,9 +113,7 @@ TEST(PassTwoRun, TemporaryFilesAreReplayedAndRemoved) {
     source += "FWD:    NOP\r\n";
     TestRun run(source);
     run.options().listingEnabled = false;
-    AsmState& state = run.state();
-    ASSERT_TRUE(host::OpenForReading(state.reader.file, "PROG.ASM"));
-    state.inPassOne = true;
+    AsmState& state = run.OpenSource();
     RunPassOne(state);
     state.inPassOne = false;
     ASSERT_TRUE(state.records.created);

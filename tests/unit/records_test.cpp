@@ -96,9 +96,7 @@ TEST(RecordsTest, ReadingAShortFileComesToAnEnd) {
     for (uintmax_t cut : {uintmax_t{8192}, uintmax_t{8192 + 100}}) {
         SCOPED_TRACE(cut);
         TestRun run(g.source);
-        AsmState& s = run.state();
-        ASSERT_TRUE(host::OpenForReading(s.reader.file, "PROG.ASM"));
-        s.inPassOne = true;
+        AsmState& s = run.OpenSource();
         RunPassOne(s);
         s.inPassOne = false;
         std::filesystem::resize_file(run.dir() / std::string(kIntermediateFileName), cut);
@@ -133,12 +131,10 @@ struct FileSizeLimit {
 TEST(RecordsTest, ShortBlockWriteReportsDiskFull) {
     Generated g = ListLines(1500);
     TestRun run(g.source);
-    AsmState& s = run.state();
-    ASSERT_TRUE(host::OpenForReading(s.reader.file, "PROG.ASM"));
+    AsmState& s = run.OpenSource();
     testing::internal::CaptureStdout();
     {
         FileSizeLimit limit(8192 + 100);
-        s.inPassOne = true;
         RunPassOne(s);
         s.inPassOne = false;
     }

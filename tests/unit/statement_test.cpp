@@ -106,10 +106,7 @@ TEST(StatementTest, ConsoleEchoOfPassOneDiagnostics) {
 
 TEST(StatementTest, NoEchoWhenEchoIsOff) {
     TestRun run("FOO\r\n");
-    AsmState& s = run.state();
-    ASSERT_TRUE(host::OpenForReading(s.reader.file, "PROG.ASM"));
-    s.inPassOne = true;
-    InitRun(s);
+    AsmState& s = run.Start();
     s.pass1.echoPassOne = false;
     testing::internal::CaptureStdout();
     NextToken(s);

@@ -34,10 +34,14 @@ TestRun::~TestRun() {
     std::filesystem::remove_all(dir_, ignored);
 }
 
-AsmState& TestRun::Start() {
+AsmState& TestRun::OpenSource() {
     if (!host::OpenForReading(state_->reader.file, names_.sourceName.View()))
         throw std::runtime_error("cannot open the test source");
     state_->inPassOne = true;
-    InitRun(*state_);
+    return *state_;
+}
+
+AsmState& TestRun::Start() {
+    InitRun(OpenSource());
     return *state_;
 }

@@ -13,9 +13,8 @@
 
 class TestRun {
 public:
-    // Writes `source` to PROG.ASM in a fresh directory, opens it as the run's
-    // source and runs InitRun with pass 1 on. Options may be adjusted through
-    // options() before Start().
+    // Writes `source` to PROG.ASM in a fresh directory. Options may be
+    // adjusted through options() before OpenSource() or Start().
     explicit TestRun(std::string_view source);
     ~TestRun();
     TestRun(const TestRun&) = delete;
@@ -24,7 +23,11 @@ public:
     Options& options() { return options_; }
     FileNames& names() { return names_; }
     AsmState& state() { return *state_; }
-    // Opens the source and initialises the run (InitRun); inPassOne is set.
+    // Opens the source as the run's source file and sets inPassOne: the state
+    // in which RunPassOne (which initialises the run itself) may be called.
+    AsmState& OpenSource();
+    // OpenSource, then InitRun: the reader holds the first byte, ready for
+    // the scanner. Not for RunPassOne, whose own InitRun would not rewind.
     AsmState& Start();
     const std::filesystem::path& dir() const { return dir_; }
 
