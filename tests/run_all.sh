@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ python3 libgtest-dev)
+packages=(cmake g++ python3 libgtest-dev clang libclang-rt-14-dev d52 srecord mandoc mame)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
