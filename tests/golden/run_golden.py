@@ -10,8 +10,10 @@ NAME.expected/ holds console.out (standard output), status (the exit status)
 and every file that the run must create, under its built name. The time
 stamps of listing headers are masked on both sides. When an object file was
 made and the flags hold no L switch, the case runs again with -L in front and
-its object files must be the same bytes. --update rewrites NAME.expected/
-from the actual run.
+its object files must be the same bytes. Every object file is also read by
+srecord's srec_info and srec_cat, which must find the bytes, addresses and
+start address of the expected file (objcheck.py); a missing srecord fails
+the case. --update rewrites NAME.expected/ from the actual run.
 """
 
 import difflib
@@ -22,6 +24,8 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+import objcheck
 
 TEMP_FILES = ("z0z0z0z0.tmp", "z1z1z1z1.tmp")
 CONSOLE, STATUS = "console.out", "status"
@@ -131,6 +135,10 @@ def main() -> int:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
     asm48, case = os.path.abspath(args[0]), Path(args[1]).resolve()
+    if objcheck.missing_tools():
+        print(f"{', '.join(objcheck.missing_tools())} missing: install the Debian "
+              "package srecord (tests/run_all.sh does)", file=sys.stderr)
+        return 1
     arguments = read_arguments(case)
     expected_dir = case.with_name(case.stem + ".expected")
     with tempfile.TemporaryDirectory(prefix="asm48-golden-") as temp:
@@ -151,6 +159,7 @@ def main() -> int:
     else:
         problems += compare(case, expected_dir, outputs)
     objects = object_files(created)
+    problems += objcheck.check_object_files(objects, expected_dir)
     if objects and not has_listing_switch(arguments):
         problems += check_without_listing(asm48, case, arguments, objects)
     for problem in problems:
