@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "driver/text.h"
 
@@ -29,9 +30,29 @@ struct Symbol {
     uint32_t index = 0;  // creation order; stable for the run
 };
 
+constexpr uint32_t kNoSymbol = UINT32_MAX;
+
+// A symbol's place in the search tree of its bucket, by symbol index.
+struct SymbolTreeLinks {
+    uint32_t left = kNoSymbol;
+    uint32_t right = kNoSymbol;
+};
+
 struct SymbolTable {
     std::array<std::array<Symbol*, 38>, 38> buckets{};
     std::deque<Symbol> storage;  // owns every symbol; deque keeps them in place
+
+    // The lookup index beside the chains, so that no lookup walks a chain,
+    // however many names share their first two characters:
+    // - hashSlots: open addressing over the 8 name characters, a power of two
+    //   in size and at most three quarters full (doubled as it fills);
+    // - per bucket a treap (a search tree balanced by a fixed priority drawn
+    //   from the symbol index) that finds where a new name joins its sorted
+    //   chain. treeLinks runs parallel to storage.
+    std::vector<Symbol*> hashSlots;
+    size_t hashCount = 0;
+    std::deque<SymbolTreeLinks> treeLinks;
+    std::array<std::array<uint32_t, 38>, 38> treeRoots{};
 };
 
 // Class of a character for the two-character hash: digits 1..10, A..K 11..21,

@@ -212,4 +212,44 @@ TEST_F(SymbolTableTest, ManySymbolsKeepTheirPlaceAndIndex) {
     EXPECT_EQ(CheckInvariants(), table.storage.size());
 }
 
+// Every name in one bucket, in scrambled order: the chain stays sorted and
+// complete, every lookup finds the symbol it created, and the index survives
+// its own growth and a reset of the table.
+TEST_F(SymbolTableTest, NamesThatShareTheirFirstTwoCharacters) {
+    const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::vector<std::string> names;
+    for (uint32_t n = 0; n < 30000; ++n) {
+        uint32_t scrambled = (n * 1000003u) % (36u * 36u * 36u * 36u);
+        std::string name = "WZ";
+        for (int i = 0; i < 4; ++i, scrambled /= 36) name += digits[scrambled % 36];
+        names.push_back(name);
+    }
+    std::vector<Symbol*> created;
+    for (const std::string& name : names) created.push_back(Lookup(name));
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(Lookup(names[i]), created[i]) << names[i];
+        ASSERT_EQ(created[i]->index, 125 + i);
+    }
+    std::set<std::string> sorted(names.begin(), names.end());
+    EXPECT_EQ(Chain(HashClass('W'), HashClass('Z')),
+              std::vector<std::string>(sorted.begin(), sorted.end()));
+    EXPECT_EQ(CheckInvariants(), 125u + names.size());
+
+    InitSymbolTable(table);
+    EXPECT_EQ(table.storage.size(), 125u);
+    EXPECT_EQ(Lookup("WZ00")->index, 125u);
+    EXPECT_EQ(Lookup("MOV")->kind, Kind::Mov);
+    EXPECT_EQ(CheckInvariants(), 126u);
+}
+
+TEST(SymbolTableWithoutInit, LookupStillWorks) {
+    SymbolTable table;
+    Symbol* b = LookupSymbol(table, Name8::From("B"));
+    Symbol* a = LookupSymbol(table, Name8::From("A"));
+    EXPECT_EQ(LookupSymbol(table, Name8::From("B")), b);
+    EXPECT_EQ(a->index, 1u);
+    EXPECT_EQ(table.buckets[11][0], a);
+    EXPECT_EQ(table.buckets[12][0], b);
+}
+
 }  // namespace
