@@ -39,6 +39,9 @@ void RunAssembly(Options& options, FileNames& names) {
     state->inPassOne = false;
     host::ConsoleLine("second pass");
     RunPassTwo(*state);
+    // Pass 2 closes every file it opened; the source is the driver's own.
+    if (!host::Close(state->reader.file))
+        StopOnFileFailure("cannot close file", names.sourceName.View());
     PrintSummary(*state);
     host::ConsoleFlush();
 }

@@ -1,0 +1,2 @@
+; found on the second, typed attempt
+	NOP

@@ -1,0 +1,2 @@
+; no program arguments: the usage line and the prompt come at once
+	NOP

@@ -1,0 +1,2 @@
+; standard input ends while the program prompts
+	NOP

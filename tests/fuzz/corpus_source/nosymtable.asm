@@ -1,0 +1,2 @@
+; With -S the symbol file is created but stays empty.
+HERE:   NOP

@@ -1,0 +1,61 @@
+// Fuzz target: arbitrary bytes as command text, through the command-line scan
+// with the derived file names, and through the .COMMAND variant that turns
+// its errors into diagnostics of the current line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "driver/asm_state.h"
+#include "driver/options.h"
+
+namespace {
+
+// Where the text of ".COMMAND text" starts on its line.
+constexpr uint8_t kDirectiveColumn = 9;
+
+void CommandLineVariant(std::string_view input) {
+    Options options;
+    FileNames names;
+    SetDefaultOptions(options);
+    CommandScan scan;
+    scan.text.Assign(input);  // the program arguments, cut to the text's capacity
+    ScanCommandText(scan, options, names);
+    DeriveFileNames(options, names);
+    for (int i = 0; i < scan.errorCount; ++i)
+        if (CommandMessage(scan.errors[static_cast<size_t>(i)].error).empty()) std::abort();
+}
+
+void DirectiveVariant(std::string_view input) {
+    Options options;
+    FileNames names;
+    SetDefaultOptions(options);
+    options.listingOn = options.listingEnabled;
+    options.parsingCommandLine = false;
+    auto state = std::make_unique<AsmState>(options, names);
+    CountedString<255> text;
+    text.Assign(input.substr(0, text.capacity - 1));
+    text.Append(' ');
+    uint8_t endChar = input.empty() ? '\r' : static_cast<uint8_t>(input.back());
+    ParseCommandDirective(*state, text, kDirectiveColumn, endChar);
+}
+
+}  // namespace
+
+// The .COMMAND variant prints the position of an improper value.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    int devNull = open("/dev/null", O_WRONLY);
+    if (devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) std::abort();
+    close(devNull);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    CommandLineVariant(input);
+    DirectiveVariant(input);
+    return 0;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the two libFuzzer targets in build-fuzz (clang++, ASan, UBSan) and
+# runs each for SECONDS seconds from its seed corpus. Fails on any crash,
+# leak, timeout or sanitizer report; the input that caused it is kept in
+# build-fuzz/artifacts/.
+#
+# Usage: tests/fuzz/run_fuzz.sh SECONDS
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+
+seconds=${1:?usage: tests/fuzz/run_fuzz.sh SECONDS}
+build=$root/build-fuzz
+jobs=$(nproc)
+
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DASM48_FUZZ=ON -DASM48_TESTS=OFF \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$jobs" --target fuzz_source fuzz_command
+
+# The targets change their working directory, so every path is absolute. New
+# inputs go to a scratch corpus, never into the seeds under tests/fuzz/.
+artifacts=$build/artifacts
+mkdir -p "$artifacts"
+status=0
+for target in source command; do
+    work=$build/corpus_$target
+    mkdir -p "$work"
+    echo "fuzz_$target: ${seconds}s"
+    if ! "$build/tests/fuzz/fuzz_$target" "$work" "$root/tests/fuzz/corpus_$target" \
+            -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+            -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+            2>"$build/fuzz_$target.log"; then
+        echo "fuzz_$target FAILED; the report:"
+        tail -n 60 "$build/fuzz_$target.log"
+        status=1
+    else
+        grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' \
+             "$build/fuzz_$target.log" || true
+    fi
+done
+exit $status
