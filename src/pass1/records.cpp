@@ -23,7 +23,10 @@ void SpillRecordBlock(AsmState& state) {
     }
     long written = host::WriteBlock(stream.file, stream.buffer.data(), kRecordBlock);
     if (written < 0) StopOnFileFailure("write", kIntermediateFileName);
-    if (written != kRecordBlock) ReportError(state, ErrorCode::DiskFull, 0);
+    if (written != kRecordBlock) {
+        ++stream.shortWrites;
+        ReportError(state, ErrorCode::DiskFull, 0);
+    }
     stream.position = 0;
 }
 

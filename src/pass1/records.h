@@ -29,6 +29,7 @@ struct IntermediateStream {
     int position = 0;  // intermediatePosition; the buffer is full at kRecordBlock
     bool created = false;  // intermediateCreated
     bool readExhausted = false;  // pass 2: a block read came back short or empty
+    uint32_t shortWrites = 0;    // block writes that came back short (disk full)
 };
 
 // Appends one byte to the stream, spilling whole 8 KiB blocks to

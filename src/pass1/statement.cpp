@@ -141,6 +141,7 @@ void FinishLine(AsmState& state) {
         ReportError(state, ErrorCode::UnnecessaryExpressions, state.reader.column);
         while (state.token.kind != Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
     }
+    const uint32_t shortWritesBefore = state.records.shortWrites;
     ReportPassOneDiagnostics(state);
     uint8_t lineEnd = ChooseLineEndRecord(state);
     // After a data list has broken the line, its own line end is written
@@ -149,10 +150,16 @@ void FinishLine(AsmState& state) {
     p1.previousLineListed = state.options.listingOn;
     p1.nextLineRecordType = Record::LineListed;
     state.reader.column = 0;
-    // After .END the rest of the source is never read, not even one token.
-    if (state.token.kind == Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
+    // The list is emptied before the next line's first token is scanned, so
+    // that what the scan finds (an unrecognized first character) stays with
+    // that line. A "disk full" met while this line's diagnostic records or
+    // its line end were written comes too late for this line: it goes with
+    // the next one (or, after the last line, with the first line of pass 2).
     state.diagnostics.errorCount = 0;
     p1.dataContinuation = false;
+    if (state.records.shortWrites != shortWritesBefore) ReportError(state, ErrorCode::DiskFull, 0);
+    // After .END the rest of the source is never read, not even one token.
+    if (state.token.kind == Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
 }
 
 void ReportPassOneDiagnostics(AsmState& state) {
