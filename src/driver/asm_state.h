@@ -44,3 +44,23 @@ struct AsmState {
 inline void ReportError(AsmState& state, ErrorCode code, uint8_t column) {
     ReportError(state.diagnostics, code, column);
 }
+
+// The two per-byte steps of the passes, declared in source/token.h and
+// pass2/pass2.h and defined here, where AsmState is complete, so that they
+// inline into the scanner and the listing writer.
+inline void NextChar(AsmState& state) {
+    SourceReader& reader = state.reader;
+    if (reader.readPosition >= reader.blockLength) RefillSourceBlock(state);
+    reader.currentChar = reader.buffer[reader.readPosition];
+    ++reader.readPosition;
+    if (state.inPassOne) reader.column = static_cast<uint8_t>(reader.column + 1);
+}
+
+inline void PutListingChar(AsmState& state, uint8_t c) {
+    if (!state.options.listingEnabled || !state.options.listingOn) return;
+    ListingState& listing = state.listing;
+    if (listing.listingWritePosition >= static_cast<int>(listing.listingBuffer.size())) {
+        FlushListing(state);  // empties the buffer, written or not
+    }
+    listing.listingBuffer[static_cast<size_t>(listing.listingWritePosition++)] = c;
+}

@@ -153,16 +153,6 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
 
 }  // namespace
 
-void PutListingChar(AsmState& state, uint8_t c) {
-    if (!state.options.listingEnabled || !state.options.listingOn) return;
-    ListingState& listing = state.listing;
-    if (listing.listingWritePosition >= static_cast<int>(listing.listingBuffer.size())) {
-        FlushListing(state);
-        listing.listingWritePosition = 0;
-    }
-    listing.listingBuffer[static_cast<size_t>(listing.listingWritePosition++)] = c;
-}
-
 void PutHexByte(AsmState& state, uint8_t b) {
     PutListingChar(state, static_cast<uint8_t>(kHexDigits[b >> 4]));
     PutListingChar(state, static_cast<uint8_t>(kHexDigits[b & 0x0F]));

@@ -89,7 +89,9 @@ void FinishObjectOutput(AsmState& state);
 
 // Listing writer.
 void StartPassTwo(AsmState& state);
-void PutListingChar(AsmState& state, uint8_t c);
+// Inline, since every listing byte goes through it: the definition is at the
+// end of driver/asm_state.h, where AsmState is complete.
+inline void PutListingChar(AsmState& state, uint8_t c);
 void PutHexByte(AsmState& state, uint8_t b);
 void EndListingLine(AsmState& state);
 void NewPage(AsmState& state);

@@ -113,6 +113,9 @@ void PutSymbolEntry(AsmState& state, const Symbol& symbol) {
 }
 
 void ListSymbols(AsmState& state) {
+    // With the listing off and no symbol file the walk would produce nothing.
+    bool listing = state.options.listingEnabled && state.options.listingOn;
+    if (!listing && !state.listing.symbolFileOpen) return;
     PageShape shape = ShapeOfPage(state.options);
     std::vector<const Symbol*> page;
     SymbolWalk walk;

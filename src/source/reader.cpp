@@ -12,9 +12,11 @@ std::string_view SourceFileName(const AsmState& state) {
     return state.names.sourceName.View();
 }
 
+}  // namespace
+
 // Loads the next block; an exhausted file (or an empty read) yields the
 // single byte 26.
-void RefillBlock(AsmState& state) {
+void RefillSourceBlock(AsmState& state) {
     SourceReader& reader = state.reader;
     reader.readPosition = 0;
     if (reader.exhausted) {
@@ -30,16 +32,6 @@ void RefillBlock(AsmState& state) {
         count = 1;
     }
     reader.blockLength = static_cast<uint16_t>(count);
-}
-
-}  // namespace
-
-void NextChar(AsmState& state) {
-    SourceReader& reader = state.reader;
-    if (reader.readPosition >= reader.blockLength) RefillBlock(state);
-    reader.currentChar = reader.buffer[reader.readPosition];
-    ++reader.readPosition;
-    if (state.inPassOne) reader.column = static_cast<uint8_t>(reader.column + 1);
 }
 
 void RestartSource(AsmState& state, bool reopen) {

@@ -34,7 +34,11 @@ struct Token {
 };
 
 // Delivers the next byte into currentChar; counts the column in pass 1.
-void NextChar(AsmState& state);
+// Inline, since every byte of both passes goes through it: the definition is
+// at the end of driver/asm_state.h, where AsmState is complete.
+inline void NextChar(AsmState& state);
+// Loads the next block of the source (NextChar's slow path).
+void RefillSourceBlock(AsmState& state);
 // Marks the buffer used up, clears `exhausted` and reads the first byte; with
 // `reopen` the file is first reset to its start (pass 2).
 void RestartSource(AsmState& state, bool reopen);
