@@ -45,7 +45,14 @@ REPLAY_FAILURES = ("loss of sync between first and second passes", "assembler fa
 SANITIZER_MARKS = (b"ERROR: AddressSanitizer", b"runtime error:", b"ERROR: LeakSanitizer")
 
 
+SKIPPED = 77  # the exit status CTest takes for a skipped test
+
+
 class CaseFailed(Exception):
+    pass
+
+
+class CaseSkipped(Exception):
     pass
 
 
@@ -617,8 +624,7 @@ def case_sourceunreadable(case: Case) -> None:
     """A source that opens but cannot be read (a link to /proc/self/mem,
     whose first byte is not mapped): the standard failure stop in pass 1."""
     if not Path("/proc/self/mem").exists():
-        print("skipped: no /proc/self/mem on this host")
-        return
+        raise CaseSkipped("no /proc/self/mem on this host")
     case.symlink("MEM.ASM", "/proc/self/mem")
     run = case.run("MEM")
     case.expect_equal(run.body[0], "start assembly", "first line after the banner")
@@ -808,6 +814,9 @@ def main() -> int:
         except CaseFailed as failure:
             print(f"{name}: {failure}", file=sys.stderr)
             return 1
+        except CaseSkipped as reason:
+            print(f"{name} skipped: {reason}")
+            return SKIPPED
     return 0
 
 
