@@ -16,13 +16,19 @@ constexpr int kStackSlots = 63;
 struct EvalStack {
     std::array<int16_t, kStackSlots + 1> slot{};
     int top = 0;
+    bool overflowed = false;  // a push found all 63 slots in use
 };
 
 int16_t Cut(int32_t value) { return static_cast<int16_t>(value & 0xFFFF); }
 
-// A push onto a full stack overwrites slot 63.
+// A push onto a full stack overwrites slot 63; the evaluation then reports
+// the overflow, since its value is no longer that of the expression.
 void Push(EvalStack& stack, int16_t value) {
-    if (stack.top < kStackSlots) ++stack.top;
+    if (stack.top < kStackSlots) {
+        ++stack.top;
+    } else {
+        stack.overflowed = true;
+    }
     stack.slot[stack.top] = value;
 }
 
@@ -151,9 +157,13 @@ int LastSlot(const ExprState& expr) {
 int16_t EvaluateAtStart(AsmState& state) {
     EvalStack stack;
     int last = LastSlot(state.expr);
+    uint8_t overflowColumn = 0;
     for (int i = state.expr.exprStart + 1; i <= last; ++i) {
+        bool wasFull = stack.overflowed;
         ApplyElement(state, stack, state.expr.exprList[i]);
+        if (stack.overflowed && !wasFull) overflowColumn = state.expr.exprList[i].column;
     }
+    if (stack.overflowed) ReportError(state, ErrorCode::InstackOverflow, overflowColumn);
     return stack.slot[1];
 }
 

@@ -334,7 +334,9 @@ TEST(ExpressionTest, DeepNestingEndsInOneDiagnostic) {
         {Repeat("(", deep) + "1" + Repeat(")", deep) + " + 5", 5, {3}},
         {"7 + " + Repeat("(", deep) + "1, 2" + Repeat(")", deep), 7, {3}},
         {Repeat("-", deep) + "5", 0, {3}},
-        {Repeat("1+(", 70) + "1" + Repeat(")", 70), 63, {}},  // pushes past 63 overwrite slot 63
+        // Pushes past 63 overwrite slot 63: the value is wrong, so it is reported.
+        {Repeat("1+(", 70) + "1" + Repeat(")", 70), 63, {3}},
+        {Repeat("1+(", 61) + "1" + Repeat(")", 61), 62, {}},  // 62 pending values fit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 20));
