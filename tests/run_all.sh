@@ -18,10 +18,13 @@ fi
 
 jobs=$(nproc)
 
-cmake -S . -B build
+cmake -S . -B build -DASM48_REQUIRE_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-cmake -S . -B build-sanitize -DASM48_SANITIZE=ON
+cmake -S . -B build-sanitize -DASM48_SANITIZE=ON -DASM48_REQUIRE_TESTS=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+# A bounded run of each libFuzzer target (clang++, ASan, UBSan).
+tests/fuzz/run_fuzz.sh 60
