@@ -11,9 +11,11 @@
 // A name of exactly 8 characters, upper case, blank-padded. `length` is 8 for
 // a real name and 0 for the operator tokens written with characters (%, &, |,
 // ^, ~, <<, >>), whose name the scanner empties.
+// The characters come first: the symbol table reads them as one 8-byte word,
+// which a copy of the whole name then forwards without a stall.
 struct Name8 {
-    uint8_t length = 0;
     std::array<char, 8> chars{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    uint8_t length = 0;
 
     // Builds the blank-padded upper-case form of `text` (first 8 characters).
     static Name8 From(std::string_view text);

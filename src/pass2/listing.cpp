@@ -10,6 +10,7 @@
 #include "driver/run.h"
 #include "host/host.h"
 #include "pass2/pass2.h"
+#include "source/source_runs.h"
 #include "source/token.h"
 #include "symbols/segments.h"
 
@@ -91,7 +92,18 @@ void ReadSourceLine(AsmState& state, bool copy) {
         }
         NextChar(state);
     };
-    while (!IsLineEnd(state.reader.currentChar) && state.reader.currentChar != kEndMark) take();
+    // The text of the line in one run; a form feed cannot be part of it.
+    auto isText = [](uint8_t c) { return HasSourceClass(c, source_class::kLineText); };
+    if (copy && state.options.listingEnabled && state.options.listingOn) {
+        ListingState& listing = state.listing;
+        ConsumeRun(state, isText, [&state, &listing](uint8_t c) {
+            if (listing.listingWritePosition >= static_cast<int>(listing.listingBuffer.size()))
+                FlushListing(state);
+            listing.listingBuffer[static_cast<size_t>(listing.listingWritePosition++)] = c;
+        });
+    } else {
+        ConsumeRun(state, isText, [](uint8_t) {});
+    }
     if (IsLineEnd(state.reader.currentChar)) {
         take();
         if (state.reader.currentChar == kLf) take();

@@ -7,17 +7,20 @@
 #include <array>
 
 #include "driver/asm_state.h"
+#include "source/source_runs.h"
 #include "symbols/kinds.h"
 
 namespace {
 
 constexpr uint8_t kTab = 9, kLineFeed = 10, kFormFeed = 12, kReturn = 13;
 
-bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 uint8_t Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
-bool IsNameChar(uint8_t c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '.'; }
-bool IsBlank(uint8_t c) { return c == ' ' || c == kTab; }
+bool IsNameChar(uint8_t c) { return HasSourceClass(c, source_class::kNameChar); }
+bool IsBlank(uint8_t c) { return HasSourceClass(c, source_class::kBlank); }
+bool IsHexDigit(uint8_t c) { return HasSourceClass(c, source_class::kHexDigit); }
+bool IsCommentText(uint8_t c) { return HasSourceClass(c, source_class::kCommentText); }
+void Drop(uint8_t) {}
 
 // Value of `c` as a digit of `base`, or -1 when it is none.
 int DigitValue(uint8_t c, int base) {
@@ -31,17 +34,16 @@ int DigitValue(uint8_t c, int base) {
 
 uint8_t Current(const AsmState& state) { return state.reader.currentChar; }
 
-void SkipBlanks(AsmState& state) {
-    while (IsBlank(Current(state))) NextChar(state);
-}
+void SkipBlanks(AsmState& state) { ConsumeRun(state, IsBlank, Drop); }
 
 // Digits of `base` straight from the source ($1F, 0x1F, B'101 and the like).
 void ReadPrefixedConstant(AsmState& state, int base) {
     uint16_t value = 0;
-    for (int d = DigitValue(Current(state), base); d >= 0; d = DigitValue(Current(state), base)) {
-        value = static_cast<uint16_t>(value * base + d);
-        NextChar(state);
-    }
+    ConsumeRun(
+        state, [base](uint8_t c) { return DigitValue(c, base) >= 0; },
+        [base, &value](uint8_t c) {
+            value = static_cast<uint16_t>(value * base + DigitValue(c, base));
+        });
     state.token.kind = Kind::Number;
     state.token.value = static_cast<int16_t>(value);
 }
@@ -79,10 +81,7 @@ void ScanNumber(AsmState& state) {
     }
     DigitRun run;
     run.Append('0');
-    while (DigitValue(Current(state), 16) >= 0) {
-        run.Append(Current(state));
-        NextChar(state);
-    }
+    ConsumeRun(state, IsHexDigit, [&run](uint8_t c) { run.Append(c); });
     uint8_t suffix = Upper(Current(state));
     int base = leadingZero ? 8 : 10;
     if (suffix == 'O' || suffix == 'Q' || suffix == 'H') {
@@ -102,15 +101,20 @@ void ScanNumber(AsmState& state) {
 // The first character has been consumed and is text[0].
 void ScanIdentifier(AsmState& state) {
     Token& token = state.token;
-    token.name = Name8{};
-    token.name.length = 8;
-    token.name.chars[0] = static_cast<char>(Upper(static_cast<uint8_t>(token.text[0])));
-    size_t stored = 1;
-    while (IsNameChar(Current(state))) {
-        if (stored < token.name.chars.size())
-            token.name.chars[stored++] = static_cast<char>(Upper(Current(state)));
-        NextChar(state);
-    }
+    // The name is gathered in one word, first character lowest, blanks after.
+    uint64_t packed = 0x2020202020202000u | Upper(static_cast<uint8_t>(token.text[0]));
+    unsigned shift = 8;
+    ConsumeRun(state, IsNameChar, [&packed, &shift](uint8_t c) {
+        if (shift < 64) {
+            packed ^= static_cast<uint64_t>(Upper(c) ^ ' ') << shift;
+            shift += 8;
+        }
+    });
+    Name8 name;
+    name.length = 8;
+    for (size_t i = 0; i < name.chars.size(); ++i)
+        name.chars[i] = static_cast<char>(packed >> (8 * i));
+    token.name = name;
     if (Current(state) == ':') {
         NextChar(state);
         token.kind = Kind::Label;
@@ -166,7 +170,7 @@ void ScanString(AsmState& state) {
 
 void ScanComment(AsmState& state) {
     uint8_t start = state.reader.column;
-    while (Current(state) >= 32 || Current(state) == kTab) NextChar(state);
+    ConsumeRun(state, IsCommentText, Drop);
     state.token.kind = Kind::Blank;
     state.reader.column = start > 2 ? static_cast<uint8_t>(start - 2) : start;
 }
@@ -206,16 +210,22 @@ constexpr std::array<SingleCharKind, 17> kSingleChars{{
 }};
 // clang-format on
 
-bool ScanSingleChar(AsmState& state) {
-    uint8_t c = Current(state);
-    for (const SingleCharKind& entry : kSingleChars) {
-        if (entry.c != c) continue;
-        state.token.kind = entry.kind;
-        if (entry.emptiesName) state.token.name = Name8{};
-        NextChar(state);
-        return true;
-    }
-    return false;
+// kSingleChars indexed by the character; kind 0 for the other characters.
+struct SingleCharTable {
+    std::array<SingleCharKind, 256> entries{};
+};
+constexpr SingleCharTable MakeSingleCharTable() {
+    SingleCharTable table{};
+    for (const SingleCharKind& entry : kSingleChars) table.entries[entry.c] = entry;
+    return table;
+}
+constexpr SingleCharTable kSingleCharTable = MakeSingleCharTable();
+
+void ScanSingleChar(AsmState& state) {
+    const SingleCharKind& entry = kSingleCharTable.entries[Current(state)];
+    state.token.kind = entry.kind;
+    if (entry.emptiesName) state.token.name = Name8{};
+    NextChar(state);
 }
 
 // '>' or '<': a comparison, or doubled a shift.
@@ -238,8 +248,8 @@ void ScanEndOfSource(AsmState& state) {
 }
 
 // Letters that may open a prefixed constant, with its base; 0 for none.
-int PrefixBase(uint8_t c) {
-    switch (Upper(c)) {
+constexpr int PrefixBase(uint8_t c) {
+    switch ((c >= 'a' && c <= 'z') ? c - 32 : c) {
         case 'B':
             return 2;
         case 'O':
@@ -255,6 +265,45 @@ int PrefixBase(uint8_t c) {
     }
 }
 
+// What the first character of a token starts.
+enum class Start : uint8_t {
+    Unrecognized,
+    Blank,
+    LetterOrPrefix,  // B D H O Q X: a prefixed constant or a name
+    Name,
+    Digit,
+    Dollar,
+    LineEnd,
+    String,
+    Character,
+    Comment,
+    Angle,
+    EndMark,
+    Single,
+};
+
+constexpr std::array<Start, 256> MakeStarts() {
+    std::array<Start, 256> starts{};
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        Start start = PrefixBase(static_cast<uint8_t>(c)) != 0 ? Start::LetterOrPrefix : Start::Name;
+        starts[c] = start;
+        starts[c + 32] = start;
+    }
+    starts['.'] = starts['_'] = Start::Name;
+    for (int c = '0'; c <= '9'; ++c) starts[c] = Start::Digit;
+    starts[' '] = starts[kTab] = Start::Blank;
+    starts['$'] = Start::Dollar;
+    starts[kReturn] = starts[kLineFeed] = starts[kFormFeed] = Start::LineEnd;
+    starts['"'] = Start::String;
+    starts['\''] = Start::Character;
+    starts[';'] = Start::Comment;
+    starts['>'] = starts['<'] = Start::Angle;
+    starts[kEndMark] = Start::EndMark;
+    for (const SingleCharKind& entry : kSingleChars) starts[entry.c] = Start::Single;
+    return starts;
+}
+constexpr std::array<Start, 256> kStarts = MakeStarts();
+
 }  // namespace
 
 void ScanToken(AsmState& state) {
@@ -264,33 +313,49 @@ void ScanToken(AsmState& state) {
     token.symbol = nullptr;
     token.text.Clear();
     token.text.Append(static_cast<char>(c));
-    if (IsBlank(c)) {
-        token.kind = Kind::Blank;
-        SkipBlanks(state);
-    } else if (IsLetter(c) && PrefixBase(c) != 0) {
-        ScanLetterOrPrefix(state, PrefixBase(c));
-    } else if (IsLetter(c) || c == '.' || c == '_') {
-        NextChar(state);
-        ScanIdentifier(state);
-    } else if (IsDigit(c)) {
-        ScanNumber(state);
-    } else if (c == '$') {
-        NextChar(state);
-        ReadPrefixedConstant(state, 16);
-    } else if (c == kReturn || c == kLineFeed || c == kFormFeed) {
-        ScanLineEnd(state);
-    } else if (c == '"') {
-        ScanString(state);
-    } else if (c == '\'') {
-        ScanCharacterConstant(state);
-    } else if (c == ';') {
-        ScanComment(state);
-    } else if (c == '>' || c == '<') {
-        ScanAngle(state, c == '>' ? Kind::Greater : Kind::Less, c == '>' ? Kind::Shr : Kind::Shl);
-    } else if (c == kEndMark) {
-        ScanEndOfSource(state);
-    } else if (!ScanSingleChar(state)) {
-        ScanUnrecognized(state);
+    switch (kStarts[c]) {
+        case Start::Blank:
+            token.kind = Kind::Blank;
+            SkipBlanks(state);
+            break;
+        case Start::LetterOrPrefix:
+            ScanLetterOrPrefix(state, PrefixBase(c));
+            break;
+        case Start::Name:
+            NextChar(state);
+            ScanIdentifier(state);
+            break;
+        case Start::Digit:
+            ScanNumber(state);
+            break;
+        case Start::Dollar:
+            NextChar(state);
+            ReadPrefixedConstant(state, 16);
+            break;
+        case Start::LineEnd:
+            ScanLineEnd(state);
+            break;
+        case Start::String:
+            ScanString(state);
+            break;
+        case Start::Character:
+            ScanCharacterConstant(state);
+            break;
+        case Start::Comment:
+            ScanComment(state);
+            break;
+        case Start::Angle:
+            ScanAngle(state, c == '>' ? Kind::Greater : Kind::Less, c == '>' ? Kind::Shr : Kind::Shl);
+            break;
+        case Start::EndMark:
+            ScanEndOfSource(state);
+            break;
+        case Start::Single:
+            ScanSingleChar(state);
+            break;
+        case Start::Unrecognized:
+            ScanUnrecognized(state);
+            break;
     }
 }
 

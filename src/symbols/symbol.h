@@ -8,12 +8,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "driver/text.h"
 
+// The byte-sized fields come first, so that a symbol takes 40 bytes.
 struct Symbol {
     Symbol* next = nullptr;
     Symbol* prev = nullptr;
@@ -23,24 +25,91 @@ struct Symbol {
     bool defined = false;
     bool redefinable = true;
     uint8_t level = 1;
-    int16_t value = 0;
-    uint8_t segmentNumber = 0;
-    uint16_t origin = 0;
     bool listed = false;
+    uint8_t segmentNumber = 0;
+    int16_t value = 0;
+    uint16_t origin = 0;
     uint32_t index = 0;  // creation order; stable for the run
 };
 
 constexpr uint32_t kNoSymbol = UINT32_MAX;
 
-// A symbol's place in the search tree of its bucket, by symbol index.
-struct SymbolTreeLinks {
+// One slot of the name hash: a symbol index and 32 more bits of the name's
+// hash, so that a probe rarely has to look at a symbol that does not match.
+struct SymbolHashSlot {
+    uint32_t index = kNoSymbol;
+    uint32_t check = 0;
+};
+
+// A symbol's node in the search tree of its bucket, by symbol index: the
+// name as a number that orders like the chain, and the two subtrees.
+struct SymbolTreeNode {
+    uint64_t orderKey = 0;
     uint32_t left = kNoSymbol;
     uint32_t right = kNoSymbol;
 };
 
+// Owns every symbol, in creation order (the symbol index), with its tree
+// node, in chunks of 1024 that are never moved or freed until clear(): a
+// symbol stays where it was created. Used like a container of Symbol.
+class SymbolStore {
+public:
+    static constexpr size_t kChunkBits = 10;
+    static constexpr size_t kChunkSize = size_t{1} << kChunkBits;
+
+    template <typename Store, typename Value>
+    struct Iterator {
+        Store* store;
+        size_t position;
+        Value& operator*() const { return (*store)[position]; }
+        Value* operator->() const { return &(*store)[position]; }
+        Iterator& operator++() {
+            ++position;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return position == other.position; }
+    };
+    using iterator = Iterator<SymbolStore, Symbol>;
+    using const_iterator = Iterator<const SymbolStore, const Symbol>;
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    Symbol& operator[](size_t i) { return chunks[i >> kChunkBits]->symbols[i & (kChunkSize - 1)]; }
+    const Symbol& operator[](size_t i) const {
+        return chunks[i >> kChunkBits]->symbols[i & (kChunkSize - 1)];
+    }
+    SymbolTreeNode& Node(size_t i) { return chunks[i >> kChunkBits]->nodes[i & (kChunkSize - 1)]; }
+    Symbol& back() { return (*this)[count - 1]; }
+    // A fresh default symbol and node at the end; may throw std::bad_alloc.
+    Symbol& emplace_back() {
+        if ((count & (kChunkSize - 1)) == 0 && (count >> kChunkBits) == chunks.size())
+            chunks.push_back(std::make_unique<Chunk>());
+        size_t i = count++;
+        (*this)[i] = Symbol{};
+        Node(i) = SymbolTreeNode{};
+        return (*this)[i];
+    }
+    void clear() {
+        chunks.clear();
+        count = 0;
+    }
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, count}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, count}; }
+
+private:
+    struct Chunk {
+        std::array<Symbol, kChunkSize> symbols;
+        std::array<SymbolTreeNode, kChunkSize> nodes;
+    };
+    std::vector<std::unique_ptr<Chunk>> chunks;
+    size_t count = 0;
+};
+
 struct SymbolTable {
     std::array<std::array<Symbol*, 38>, 38> buckets{};
-    std::deque<Symbol> storage;  // owns every symbol; deque keeps them in place
+    SymbolStore storage;  // owns every symbol; symbols never move
 
     // The lookup index beside the chains, so that no lookup walks a chain,
     // however many names share their first two characters:
@@ -48,10 +117,9 @@ struct SymbolTable {
     //   in size and at most three quarters full (doubled as it fills);
     // - per bucket a treap (a search tree balanced by a fixed priority drawn
     //   from the symbol index) that finds where a new name joins its sorted
-    //   chain. treeLinks runs parallel to storage.
-    std::vector<Symbol*> hashSlots;
+    //   chain. Its nodes live beside the symbols (storage.Node).
+    std::vector<SymbolHashSlot> hashSlots;
     size_t hashCount = 0;
-    std::deque<SymbolTreeLinks> treeLinks;
     std::array<std::array<uint32_t, 38>, 38> treeRoots{};
 };
 
