@@ -1,8 +1,10 @@
 // The listing writer: the set-up of pass 2, the paged listing with its title
 // lines, the line operations that the line-end records call, and the report
 // of each line's diagnostics under it and on the console.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "driver/asm_state.h"
@@ -22,35 +24,65 @@ constexpr std::string_view kDiskFull = "disk full cannot finish listing";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr uint8_t kTab = 9, kLf = 10, kFf = 12, kCr = 13;
 
+// Appends bytes to the listing as PutListingChar would one by one: a full
+// buffer is written out when the next byte comes.
+void PutBytes(AsmState& state, const uint8_t* bytes, size_t count) {
+    if (!state.options.listingEnabled || !state.options.listingOn) return;
+    ListingState& listing = state.listing;
+    while (count > 0) {
+        size_t position = static_cast<size_t>(listing.listingWritePosition);
+        if (position >= listing.listingBuffer.size()) {
+            FlushListing(state);
+            position = 0;
+        }
+        size_t piece = std::min(count, listing.listingBuffer.size() - position);
+        std::memcpy(listing.listingBuffer.data() + position, bytes, piece);
+        listing.listingWritePosition = static_cast<int>(position + piece);
+        bytes += piece;
+        count -= piece;
+    }
+}
+
 void PutText(AsmState& state, std::string_view text) {
-    for (char c : text) PutListingChar(state, static_cast<uint8_t>(c));
+    PutBytes(state, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 void PutBlanks(AsmState& state, int count) {
-    for (int i = 0; i < count; ++i) PutListingChar(state, ' ');
+    constexpr std::string_view kBlanks = "                                ";
+    for (; count > 0; count -= static_cast<int>(kBlanks.size()))
+        PutText(state, kBlanks.substr(0, std::min<size_t>(static_cast<size_t>(count), kBlanks.size())));
 }
 
-void PutLineNumber(AsmState& state) {
+// The first 29 columns of a listing line, put into the listing at once.
+using LinePrefix = std::array<char, 29>;
+
+// Columns 1-6 of a prefix: the number of the line.
+void FormatLineNumber(const AsmState& state, LinePrefix& prefix) {
     const auto& digits = state.listing.lineNumberText;
-    PutText(state, std::string_view(digits.data(), digits.size()));
+    std::copy(digits.begin(), digits.end(), prefix.begin());
 }
 
-// Columns 8-28: the address (or an equate's value), a blank, eight byte slots.
-void PutAddressAndBytes(AsmState& state) {
+// Columns 8-28 of a prefix: the address (or an equate's value), a blank,
+// eight byte slots.
+void FormatAddressAndBytes(AsmState& state, LinePrefix& prefix) {
     PassTwoState& p2 = state.pass2;
     uint16_t address =
         p2.valueOverrideSet ? static_cast<uint16_t>(p2.valueOverride) : p2.listedAddress;
     p2.valueOverrideSet = false;
-    PutHexByte(state, static_cast<uint8_t>(address >> 8));
-    PutHexByte(state, static_cast<uint8_t>(address & 0xFF));
-    PutListingChar(state, ' ');
-    for (size_t i = 0; i < p2.pendingBytes.size(); ++i) {
-        if (i < p2.pendingCount) {
-            PutHexByte(state, p2.pendingBytes[i]);
-        } else {
-            PutBlanks(state, 2);
-        }
-    }
+    auto putHex = [&prefix](size_t at, uint8_t b) {
+        prefix[at] = kHexDigits[b >> 4];
+        prefix[at + 1] = kHexDigits[b & 0x0F];
+    };
+    putHex(7, static_cast<uint8_t>(address >> 8));
+    putHex(9, static_cast<uint8_t>(address & 0xFF));
+    for (size_t i = 0; i < p2.pendingBytes.size() && i < p2.pendingCount; ++i)
+        putHex(12 + 2 * i, p2.pendingBytes[i]);
+}
+
+LinePrefix BlankPrefix() {
+    LinePrefix prefix;
+    prefix.fill(' ');
+    return prefix;
 }
 
 // The end of every line operation: the next line starts at the present
@@ -93,16 +125,11 @@ void ReadSourceLine(AsmState& state, bool copy) {
         NextChar(state);
     };
     // The text of the line in one run; a form feed cannot be part of it.
-    auto isText = [](uint8_t c) { return HasSourceClass(c, source_class::kLineText); };
-    if (copy && state.options.listingEnabled && state.options.listingOn) {
-        ListingState& listing = state.listing;
-        ConsumeRun(state, isText, [&state, &listing](uint8_t c) {
-            if (listing.listingWritePosition >= static_cast<int>(listing.listingBuffer.size()))
-                FlushListing(state);
-            listing.listingBuffer[static_cast<size_t>(listing.listingWritePosition++)] = c;
-        });
+    if (copy) {
+        ConsumeSpan(state, source_class::kLineText,
+                    [&state](const uint8_t* bytes, size_t count) { PutBytes(state, bytes, count); });
     } else {
-        ConsumeRun(state, isText, [](uint8_t) {});
+        ConsumeSpan(state, source_class::kLineText, [](const uint8_t*, size_t) {});
     }
     if (IsLineEnd(state.reader.currentChar)) {
         take();
@@ -122,10 +149,9 @@ void CountListingLine(AsmState& state) {
     }
 }
 
-// Column 29 and on: the source line, then the page count and the report.
+// Column 30 and on: the source line, then the page count and the report.
 void CopySourceLine(AsmState& state) {
     AdvanceLineNumber(state.listing);
-    PutListingChar(state, ' ');
     ReadSourceLine(state, true);
     CountListingLine(state);
     ReportPassTwoDiagnostics(state);
@@ -174,8 +200,7 @@ void PutHexByte(AsmState& state, uint8_t b) {
 // line's own end never starts a page, so a page height too small for a title
 // gives pages of the title and one line instead of endless page breaks.
 void EndListingLine(AsmState& state) {
-    PutListingChar(state, kCr);
-    PutListingChar(state, kLf);
+    PutText(state, "\r\n");
     CountListingLine(state);
 }
 
@@ -246,16 +271,18 @@ void StartPassTwo(AsmState& state) {
 }
 
 void ListFullLine(AsmState& state) {
-    PutLineNumber(state);
-    PutListingChar(state, ' ');
-    PutAddressAndBytes(state);
+    LinePrefix prefix = BlankPrefix();
+    FormatLineNumber(state, prefix);
+    FormatAddressAndBytes(state, prefix);
+    PutText(state, std::string_view(prefix.data(), prefix.size()));
     CopySourceLine(state);
     EndLineOperation(state);
 }
 
 void ListCodeLine(AsmState& state) {
-    PutBlanks(state, 7);
-    PutAddressAndBytes(state);
+    LinePrefix prefix = BlankPrefix();
+    FormatAddressAndBytes(state, prefix);
+    PutText(state, std::string_view(prefix.data(), prefix.size() - 1));  // to column 28
     EndListingLine(state);
     ReportPassTwoDiagnostics(state);
     EndLineOperation(state);
@@ -263,8 +290,9 @@ void ListCodeLine(AsmState& state) {
 
 void ListSourceLineIfDiagnosed(AsmState& state) {
     if (LineHasDiagnostics(state)) {
-        PutLineNumber(state);
-        PutBlanks(state, 22);  // columns 7-28; the copy puts column 29
+        LinePrefix prefix = BlankPrefix();
+        FormatLineNumber(state, prefix);
+        PutText(state, std::string_view(prefix.data(), prefix.size()));
         CopySourceLine(state);
     } else {
         PassOverSourceLine(state);

@@ -21,17 +21,19 @@ void RefillSourceBlock(AsmState& state) {
     reader.readPosition = 0;
     if (reader.exhausted) {
         reader.buffer[0] = kEndMark;
+        reader.buffer[1] = kEndMark;
         reader.blockLength = 1;
         return;
     }
-    long count = host::ReadBlock(reader.file, reader.buffer.data(), reader.buffer.size());
+    long count = host::ReadBlock(reader.file, reader.buffer.data(), kSourceBlock);
     if (count < 0) StopOnFileFailure("cannot read", SourceFileName(state));
-    if (count < static_cast<long>(reader.buffer.size())) reader.exhausted = true;
+    if (count < static_cast<long>(kSourceBlock)) reader.exhausted = true;
     if (count == 0) {
         reader.buffer[0] = kEndMark;
         count = 1;
     }
     reader.blockLength = static_cast<uint16_t>(count);
+    reader.buffer[static_cast<size_t>(count)] = kEndMark;  // the sentinel
 }
 
 void RestartSource(AsmState& state, bool reopen) {

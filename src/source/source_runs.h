@@ -11,31 +11,47 @@
 
 // Consumes the bytes from currentChar on while `inRun(byte)` holds, handing
 // each to `take(byte)` before it is consumed; leaves currentChar at the first
-// byte after the run. `take` must not touch the reader.
+// byte after the run. `take` must not touch the reader, and `inRun` must not
+// hold for the end mark 26, which stands behind the block as its sentinel:
+// the block's end is only checked where a run stops.
 template <typename InRun, typename Take>
 inline void ConsumeRun(AsmState& state, InRun inRun, Take take) {
     SourceReader& reader = state.reader;
     uint8_t c = reader.currentChar;
     if (!inRun(c)) return;
     unsigned consumed = 0;
-    size_t position = reader.readPosition;
-    size_t length = reader.blockLength;
+    size_t position = reader.readPosition;  // the byte after currentChar
     const uint8_t* bytes = reader.buffer.data();
-    do {
+    for (;;) {
         take(c);
-        if (position >= length) {
-            reader.readPosition = static_cast<uint16_t>(position);
-            RefillSourceBlock(state);
-            position = reader.readPosition;
-            length = reader.blockLength;
-        }
-        c = bytes[position++];
         ++consumed;
-    } while (inRun(c));
+        c = bytes[position];
+        if (inRun(c)) {
+            ++position;
+            continue;
+        }
+        if (position < reader.blockLength) {  // a byte of the block ends the run
+            ++position;
+            break;
+        }
+        reader.readPosition = static_cast<uint16_t>(position);  // the block is used up
+        RefillSourceBlock(state);
+        position = reader.readPosition;
+        c = bytes[position++];
+        if (!inRun(c)) break;
+    }
     reader.readPosition = static_cast<uint16_t>(position);
     reader.currentChar = c;
     if (state.inPassOne) reader.column = static_cast<uint8_t>(reader.column + consumed);
 }
+
+// Consumes the run of bytes from currentChar on that belong to the character
+// class `bit` (see below), handing it to `takeSpan(bytes, count)` in the
+// pieces in which it lies in the block buffer; leaves currentChar at the
+// first byte after the run. The same as one NextChar per byte, with no work
+// per byte but the class test. `takeSpan` must not touch the reader.
+template <typename TakeSpan>
+inline void ConsumeSpan(AsmState& state, uint8_t bit, TakeSpan takeSpan);
 
 // Character classes of the scanner and the listing, one bit each.
 namespace source_class {
@@ -70,4 +86,32 @@ inline constexpr Table kTable = MakeTable();
 
 inline bool HasSourceClass(uint8_t c, uint8_t bit) {
     return (source_class::kTable.bits[c] & bit) != 0;
+}
+
+template <typename TakeSpan>
+inline void ConsumeSpan(AsmState& state, uint8_t bit, TakeSpan takeSpan) {
+    SourceReader& reader = state.reader;
+    if (!HasSourceClass(reader.currentChar, bit)) return;
+    const uint8_t* bytes = reader.buffer.data();
+    const uint8_t* table = source_class::kTable.bits;
+    unsigned consumed = 0;
+    for (;;) {
+        // currentChar is the byte before readPosition and belongs to the run;
+        // the sentinel behind the block stops the search.
+        size_t start = reader.readPosition - 1u;
+        size_t end = reader.readPosition;
+        while ((table[bytes[end]] & bit) != 0) ++end;
+        takeSpan(bytes + start, end - start);
+        consumed += static_cast<unsigned>(end - start);
+        if (end < reader.blockLength) {
+            reader.readPosition = static_cast<uint16_t>(end + 1);
+            reader.currentChar = bytes[end];
+            break;
+        }
+        reader.readPosition = static_cast<uint16_t>(end);
+        RefillSourceBlock(state);
+        reader.currentChar = bytes[reader.readPosition++];
+        if (!HasSourceClass(reader.currentChar, bit)) break;
+    }
+    if (state.inPassOne) reader.column = static_cast<uint8_t>(reader.column + consumed);
 }

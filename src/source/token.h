@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "driver/text.h"
@@ -13,9 +14,13 @@ struct Symbol;
 
 constexpr uint8_t kEndMark = 26;  // Ctrl-Z: the end of the source
 
+constexpr size_t kSourceBlock = 8192;  // bytes per block read
+
 struct SourceReader {
     host::File file;
-    std::array<uint8_t, 8192> buffer{};
+    // The block, and behind its last byte (at blockLength) the end mark 26 as
+    // a sentinel that ends every run of scanned characters.
+    std::array<uint8_t, kSourceBlock + 1> buffer{};
     uint16_t blockLength = 0;
     uint16_t readPosition = 0;
     bool exhausted = false;     // sourceExhausted

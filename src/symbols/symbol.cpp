@@ -3,14 +3,17 @@
 // Symbols live in the chunks of a SymbolStore, which never move.
 //
 // The chains are what the symbol listing walks. Lookups go through a hash of
-// the whole name instead, and a new name finds its place in its chain through
-// the bucket's treap, so a program whose names all share their first two
-// characters costs no more than any other.
+// the whole name instead, and a new name finds its place in its chain by
+// binary search in the bucket's ordered blocks, so a program whose names all
+// share their first two characters costs no more than any other.
 #include "symbols/symbol.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include "driver/run.h"
 
@@ -53,8 +56,8 @@ uint64_t OrderKey(uint64_t rawKey) {
     return rawKey;
 }
 
-// 64 well-mixed bits of a name: the low ones choose the slot, the high ones
-// are the slot's check.
+// 64 well-mixed bits of a name; the high 32 are the slot's check, whose low
+// bits choose the slot.
 uint64_t HashOf(uint64_t key) {
     key ^= key >> 31;
     key *= 0x9E3779B97F4A7C15ULL;
@@ -66,50 +69,43 @@ uint64_t HashOf(uint64_t key) {
 
 uint32_t CheckOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
 
-// The treap priority of a symbol: a fixed scramble of its index.
-uint32_t Priority(uint32_t index) {
-    uint32_t x = index * 0x9E3779B9u;
-    x ^= x >> 15;
-    x *= 0x85EBCA6Bu;
-    x ^= x >> 13;
-    return x;
-}
-
 // Empties the index of a table that has never had one or is being reset.
 void ResetIndex(SymbolTable& table) {
     table.hashSlots.assign(kFirstHashSize, SymbolHashSlot{});
     table.hashCount = 0;
-    for (auto& row : table.treeRoots) row.fill(kNoSymbol);
+    for (auto& row : table.order) {
+        for (SymbolBucketOrder& bucket : row) {
+            bucket.firstKeys.clear();
+            bucket.blocks.clear();
+        }
+    }
 }
 
-void PlaceInHash(std::vector<SymbolHashSlot>& slots, uint32_t index, uint64_t hash) {
+void PlaceInHash(std::vector<SymbolHashSlot>& slots, SymbolHashSlot entry) {
     size_t mask = slots.size() - 1;
-    size_t i = static_cast<size_t>(hash) & mask;
+    size_t i = entry.check & mask;
     while (slots[i].index != kNoSymbol) i = (i + 1) & mask;
-    slots[i] = {index, CheckOf(hash)};
+    slots[i] = entry;
 }
 
 // Enters a new symbol into the hash, doubling it when it would be more than
-// three quarters full.
-void AddToHash(SymbolTable& table, uint32_t index, uint64_t hash) {
+// three quarters full; the checks alone place the old entries anew.
+void AddToHash(SymbolTable& table, uint32_t index, uint32_t check) {
     if (4 * (table.hashCount + 1) > 3 * table.hashSlots.size()) {
         std::vector<SymbolHashSlot> larger(2 * table.hashSlots.size());
-        for (const SymbolHashSlot& slot : table.hashSlots) {
-            if (slot.index != kNoSymbol)
-                PlaceInHash(larger, slot.index, HashOf(table.storage.Node(slot.index).orderKey));
-        }
+        for (const SymbolHashSlot& slot : table.hashSlots)
+            if (slot.index != kNoSymbol) PlaceInHash(larger, slot);
         table.hashSlots.swap(larger);
     }
-    PlaceInHash(table.hashSlots, index, hash);
+    PlaceInHash(table.hashSlots, {index, check});
     ++table.hashCount;
 }
 
 // The symbol whose name has the raw key, or nullptr. The name is compared in
 // the symbol itself, which the caller is about to use anyway.
-Symbol* FindInHash(SymbolTable& table, uint64_t rawKey, uint64_t hash) {
+Symbol* FindInHash(SymbolTable& table, uint64_t rawKey, uint32_t check) {
     size_t mask = table.hashSlots.size() - 1;
-    uint32_t check = CheckOf(hash);
-    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+    for (size_t i = check & mask;; i = (i + 1) & mask) {
         const SymbolHashSlot& slot = table.hashSlots[i];
         if (slot.index == kNoSymbol) return nullptr;
         if (slot.check != check) continue;
@@ -118,53 +114,36 @@ Symbol* FindInHash(SymbolTable& table, uint64_t rawKey, uint64_t hash) {
     }
 }
 
-// Enters a new symbol into its bucket's treap and links it into the chain
-// between its neighbours in name order. One descent along the new name's
-// search path does both: the last node left to the right is its predecessor,
-// the last one left to the left its successor. The new node goes where its
-// priority ranks, and the subtree it displaces is split by name into its two
-// sides; no recursion.
-void InsertIntoBucket(SymbolTable& table, uint32_t& root, Symbol*& head, Symbol& symbol) {
-    SymbolStore& store = table.storage;
-    uint32_t id = symbol.index;
-    uint32_t rank = Priority(id);
-    uint64_t key = store.Node(id).orderKey;
-    uint32_t before = kNoSymbol;
-    uint32_t after = kNoSymbol;
-    uint32_t* slot = &root;
-    while (*slot != kNoSymbol && Priority(*slot) >= rank) {
-        SymbolTreeNode& node = store.Node(*slot);
-        if (node.orderKey < key) {
-            before = *slot;
-            slot = &node.right;
-        } else {
-            after = *slot;
-            slot = &node.left;
-        }
+// Makes room for one more name in the full block b of a bucket, at `pos`:
+// a name after all others opens a new last block; otherwise the block's upper
+// half moves into a new block behind it. Returns the block and position that
+// take the name.
+std::pair<size_t, uint32_t> MakeRoom(SymbolBucketOrder& order, size_t b, uint32_t pos,
+                                     uint64_t key) {
+    constexpr uint32_t kCapacity = SymbolOrderBlock::kCapacity;
+    if (pos == kCapacity && b + 1 == order.blocks.size()) {
+        order.blocks.push_back(std::make_unique<SymbolOrderBlock>());
+        order.firstKeys.push_back(key);
+        return {b + 1, 0};
     }
-    uint32_t rest = *slot;
-    *slot = id;
-    uint32_t* leftSlot = &store.Node(id).left;
-    uint32_t* rightSlot = &store.Node(id).right;
-    while (rest != kNoSymbol) {
-        SymbolTreeNode& node = store.Node(rest);
-        if (node.orderKey < key) {
-            before = rest;
-            *leftSlot = rest;
-            leftSlot = &node.right;
-            rest = node.right;
-        } else {
-            after = rest;
-            *rightSlot = rest;
-            rightSlot = &node.left;
-            rest = node.left;
-        }
-    }
-    *leftSlot = kNoSymbol;
-    *rightSlot = kNoSymbol;
+    constexpr uint32_t kHalf = kCapacity / 2;
+    SymbolOrderBlock& lower = *order.blocks[b];
+    auto upper = std::make_unique<SymbolOrderBlock>();
+    upper->count = kCapacity - kHalf;
+    std::copy(lower.keys.begin() + kHalf, lower.keys.end(), upper->keys.begin());
+    std::copy(lower.ids.begin() + kHalf, lower.ids.end(), upper->ids.begin());
+    lower.count = kHalf;
+    order.firstKeys.insert(order.firstKeys.begin() + static_cast<ptrdiff_t>(b + 1), upper->keys[0]);
+    order.blocks.insert(order.blocks.begin() + static_cast<ptrdiff_t>(b + 1), std::move(upper));
+    if (pos > kHalf) return {b + 1, pos - kHalf};
+    return {b, pos};
+}
 
-    Symbol* prev = before == kNoSymbol ? nullptr : &store[before];
-    Symbol* next = after == kNoSymbol ? nullptr : &store[after];
+// Links a new symbol into its chain between its neighbours in name order.
+void LinkIntoChain(SymbolTable& table, Symbol*& head, Symbol& symbol, uint32_t before,
+                   uint32_t after) {
+    Symbol* prev = before == kNoSymbol ? nullptr : &table.storage[before];
+    Symbol* next = after == kNoSymbol ? nullptr : &table.storage[after];
     symbol.prev = prev;
     symbol.next = next;
     if (prev == nullptr)
@@ -174,16 +153,62 @@ void InsertIntoBucket(SymbolTable& table, uint32_t& root, Symbol*& head, Symbol&
     if (next != nullptr) next->prev = &symbol;
 }
 
-// A fresh symbol at the end of the storage, with its tree node and its hash
-// slot; running out of memory is the standard failure stop.
-Symbol* NewSymbol(SymbolTable& table, const Name8& name, uint64_t key, uint64_t hash) {
+// Enters a new symbol into its bucket's order and its chain. Two binary
+// searches (over the blocks' first keys, then within one block) find the
+// place, whose neighbours are the new symbol's neighbours in the chain.
+void InsertIntoBucket(SymbolTable& table, SymbolBucketOrder& order, Symbol*& head,
+                      Symbol& symbol, uint64_t key) {
+    if (order.blocks.empty()) {
+        order.blocks.push_back(std::make_unique<SymbolOrderBlock>());
+        order.firstKeys.push_back(key);
+    }
+    auto firstAbove = std::upper_bound(order.firstKeys.begin(), order.firstKeys.end(), key);
+    size_t b = firstAbove == order.firstKeys.begin()
+                   ? 0
+                   : static_cast<size_t>(firstAbove - order.firstKeys.begin()) - 1;
+    SymbolOrderBlock* block = order.blocks[b].get();
+    uint32_t pos = static_cast<uint32_t>(
+        std::lower_bound(block->keys.begin(), block->keys.begin() + block->count, key) -
+        block->keys.begin());
+    uint32_t before = kNoSymbol;
+    uint32_t after = kNoSymbol;
+    if (pos > 0)
+        before = block->ids[pos - 1];
+    else if (b > 0)
+        before = order.blocks[b - 1]->ids[order.blocks[b - 1]->count - 1];
+    if (pos < block->count)
+        after = block->ids[pos];
+    else if (b + 1 < order.blocks.size())
+        after = order.blocks[b + 1]->ids[0];
+
+    if (block->count == SymbolOrderBlock::kCapacity) {
+        std::tie(b, pos) = MakeRoom(order, b, pos, key);
+        block = order.blocks[b].get();
+    }
+    std::copy_backward(block->keys.begin() + pos, block->keys.begin() + block->count,
+                       block->keys.begin() + block->count + 1);
+    std::copy_backward(block->ids.begin() + pos, block->ids.begin() + block->count,
+                       block->ids.begin() + block->count + 1);
+    block->keys[pos] = key;
+    block->ids[pos] = symbol.index;
+    ++block->count;
+    if (pos == 0) order.firstKeys[b] = key;
+    LinkIntoChain(table, head, symbol, before, after);
+}
+
+// A fresh symbol at the end of the storage, entered into the hash, its
+// bucket's order and its chain; running out of memory is the standard
+// failure stop.
+Symbol* NewSymbol(SymbolTable& table, const Name8& name, uint64_t key, uint32_t check) {
     try {
         Symbol* symbol = &table.storage.emplace_back();
         symbol->name = name;
         symbol->name.length = 8;
         symbol->index = static_cast<uint32_t>(table.storage.size() - 1);
-        table.storage.Node(symbol->index).orderKey = key;
-        AddToHash(table, symbol->index, hash);
+        AddToHash(table, symbol->index, check);
+        size_t i = HashClass(UpperChar(name.chars[0]));
+        size_t j = HashClass(UpperChar(name.chars[1]));
+        InsertIntoBucket(table, table.order[i][j], table.buckets[i][j], *symbol, key);
         return symbol;
     } catch (const std::bad_alloc&) {
         StopOnFileFailure("out of memory for symbol", name.View());
@@ -198,13 +223,9 @@ Symbol* LookupSymbol(SymbolTable& table, const Name8& name) {
     if (table.hashSlots.empty()) ResetIndex(table);
     uint64_t rawKey = RawKey(name);
     uint64_t key = OrderKey(rawKey);
-    uint64_t hash = HashOf(key);
-    if (Symbol* found = FindInHash(table, rawKey, hash)) return found;
-    size_t i = HashClass(UpperChar(name.chars[0]));
-    size_t j = HashClass(UpperChar(name.chars[1]));
-    Symbol* created = NewSymbol(table, name, key, hash);
-    InsertIntoBucket(table, table.treeRoots[i][j], table.buckets[i][j], *created);
-    return created;
+    uint32_t check = CheckOf(HashOf(key));
+    if (Symbol* found = FindInHash(table, rawKey, check)) return found;
+    return NewSymbol(table, name, key, check);
 }
 
 bool MayDefine(const Symbol& symbol) { return !(symbol.defined && !symbol.redefinable); }

@@ -34,24 +34,34 @@ struct Symbol {
 
 constexpr uint32_t kNoSymbol = UINT32_MAX;
 
-// One slot of the name hash: a symbol index and 32 more bits of the name's
-// hash, so that a probe rarely has to look at a symbol that does not match.
+// One slot of the name hash: a symbol index and 32 bits of the name's hash,
+// which choose the slot and spare a probe the look at a symbol that does not
+// match.
 struct SymbolHashSlot {
     uint32_t index = kNoSymbol;
     uint32_t check = 0;
 };
 
-// A symbol's node in the search tree of its bucket, by symbol index: the
-// name as a number that orders like the chain, and the two subtrees.
-struct SymbolTreeNode {
-    uint64_t orderKey = 0;
-    uint32_t left = kNoSymbol;
-    uint32_t right = kNoSymbol;
+// Up to 64 names of one bucket, in name order: each name as a number that
+// orders like the chain (OrderKey) and its symbol index.
+struct SymbolOrderBlock {
+    static constexpr uint32_t kCapacity = 64;
+    uint32_t count = 0;
+    std::array<uint64_t, kCapacity> keys;
+    std::array<uint32_t, kCapacity> ids;
 };
 
-// Owns every symbol, in creation order (the symbol index), with its tree
-// node, in chunks of 1024 that are never moved or freed until clear(): a
-// symbol stays where it was created. Used like a container of Symbol.
+// The names of one bucket in name order, in blocks; firstKeys[b] is the first
+// key of blocks[b]. A full block is split in two, or, when the new name comes
+// after all others, left full and followed by a new block.
+struct SymbolBucketOrder {
+    std::vector<uint64_t> firstKeys;
+    std::vector<std::unique_ptr<SymbolOrderBlock>> blocks;
+};
+
+// Owns every symbol, in creation order (the symbol index), in chunks of 1024
+// that are never moved or freed until clear(): a symbol stays where it was
+// created. Used like a container of Symbol.
 class SymbolStore {
 public:
     static constexpr size_t kChunkBits = 10;
@@ -78,15 +88,12 @@ public:
     const Symbol& operator[](size_t i) const {
         return chunks[i >> kChunkBits]->symbols[i & (kChunkSize - 1)];
     }
-    SymbolTreeNode& Node(size_t i) { return chunks[i >> kChunkBits]->nodes[i & (kChunkSize - 1)]; }
     Symbol& back() { return (*this)[count - 1]; }
-    // A fresh default symbol and node at the end; may throw std::bad_alloc.
+    // A fresh default symbol at the end; may throw std::bad_alloc.
     Symbol& emplace_back() {
-        if ((count & (kChunkSize - 1)) == 0 && (count >> kChunkBits) == chunks.size())
-            chunks.push_back(std::make_unique<Chunk>());
+        if ((count >> kChunkBits) == chunks.size()) chunks.push_back(std::make_unique<Chunk>());
         size_t i = count++;
         (*this)[i] = Symbol{};
-        Node(i) = SymbolTreeNode{};
         return (*this)[i];
     }
     void clear() {
@@ -101,7 +108,6 @@ public:
 private:
     struct Chunk {
         std::array<Symbol, kChunkSize> symbols;
-        std::array<SymbolTreeNode, kChunkSize> nodes;
     };
     std::vector<std::unique_ptr<Chunk>> chunks;
     size_t count = 0;
@@ -115,12 +121,12 @@ struct SymbolTable {
     // however many names share their first two characters:
     // - hashSlots: open addressing over the 8 name characters, a power of two
     //   in size and at most three quarters full (doubled as it fills);
-    // - per bucket a treap (a search tree balanced by a fixed priority drawn
-    //   from the symbol index) that finds where a new name joins its sorted
-    //   chain. Its nodes live beside the symbols (storage.Node).
+    // - per bucket the names in order, in blocks (SymbolBucketOrder), where
+    //   two binary searches find the neighbours between which a new name
+    //   joins its sorted chain.
     std::vector<SymbolHashSlot> hashSlots;
     size_t hashCount = 0;
-    std::array<std::array<uint32_t, 38>, 38> treeRoots{};
+    std::array<std::array<SymbolBucketOrder, 38>, 38> order;
 };
 
 // Class of a character for the two-character hash: digits 1..10, A..K 11..21,
