@@ -3,16 +3,22 @@
 // Each input is written to FUZZ.ASM in a private directory and assembled
 // exactly as the program does it for the command line "FUZZ": banner, the
 // command line, pass 1, pass 2 and the summary, so the listing, the object
-// file (or segment files) and the symbol file are written too. Every file of
+// file (or segment files) and the symbol file are written too. After the run
+// no temporary file may remain, and every object file must hold well-formed
+// records (checksums included) that close with an end record. Every file of
 // the run is removed afterwards, so no input leaves anything for the next.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "driver/run.h"
@@ -31,6 +37,88 @@ void EmptyWorkDir() {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(workDir, ignored))
         std::filesystem::remove_all(entry.path(), ignored);
+}
+
+[[noreturn]] void Fail(const std::string& file, std::string_view what) {
+    std::fprintf(stderr, "fuzz_source: %s: %.*s\n", file.c_str(), static_cast<int>(what.size()),
+                 what.data());
+    std::abort();
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of a record's hexadecimal digits; false for an odd count or a
+// character that is no upper-case hexadecimal digit.
+bool RecordBytes(std::string_view digits, std::string& bytes) {
+    bytes.clear();
+    if (digits.size() % 2 != 0) return false;
+    for (size_t i = 0; i < digits.size(); i += 2) {
+        int hi = HexValue(digits[i]), lo = HexValue(digits[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes.push_back(static_cast<char>(hi * 16 + lo));
+    }
+    return true;
+}
+
+unsigned Sum(std::string_view bytes) {
+    unsigned sum = 0;
+    for (char b : bytes) sum += static_cast<uint8_t>(b);
+    return sum;
+}
+
+// One line without its CR LF. Returns whether it is an end record.
+bool CheckRecord(const std::string& file, std::string_view line) {
+    std::string bytes;
+    if (line.size() > 2 && line[0] == ':' && RecordBytes(line.substr(1), bytes)) {
+        auto count = static_cast<uint8_t>(bytes[0]);
+        auto type = static_cast<uint8_t>(bytes[3]);
+        if (bytes.size() != count + 5u || count > 16 || type > 1 || (type == 1 && count != 0))
+            Fail(file, "malformed Intel record");
+        if (Sum(bytes) % 256 != 0) Fail(file, "wrong Intel checksum");
+        return type == 1;
+    }
+    if (line.size() > 2 && line[0] == 'S' && (line[1] == '1' || line[1] == '9') &&
+        RecordBytes(line.substr(2), bytes)) {
+        auto count = static_cast<uint8_t>(bytes[0]);
+        if (bytes.size() != count + 1u || count < 3 || count > 19 || (line[1] == '9' && count != 3))
+            Fail(file, "malformed S-record");
+        if (Sum(bytes) % 256 != 255) Fail(file, "wrong S-record checksum");
+        return line[1] == '9';
+    }
+    Fail(file, "a line that is no object record");
+}
+
+// Lines end in CR LF; empty lines are allowed (a segment file starts with
+// one); the last record is an end record.
+void CheckObjectFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string file = path.filename().string();
+    bool ended = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) Fail(file, "a line without CR LF");
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty()) ended = CheckRecord(file, line);
+        start = end + 2;
+    }
+    if (!ended) Fail(file, "no end record at the end");
+}
+
+void CheckRunFiles() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(workDir, ignored)) {
+        std::string name = entry.path().filename().string();
+        if (name == "z0z0z0z0.tmp" || name == "z1z1z1z1.tmp") Fail(name, "left behind");
+        std::string_view extension =
+            std::string_view(name).substr(name.size() - std::min<size_t>(name.size(), 4));
+        if (extension == ".OBJ" || extension == ".SEG") CheckObjectFile(entry.path());
+    }
 }
 
 bool WriteSource(const uint8_t* data, size_t size) {
@@ -62,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char argument[] = "FUZZ";
     char* argv[] = {argument, nullptr};
     RunProgram(1, argv);
+    CheckRunFiles();
     EmptyWorkDir();
     return 0;
 }
