@@ -30,6 +30,9 @@ import tempfile
 from dataclasses import dataclass, field
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "golden"))
+import objcheck  # noqa: E402  (srecord's reading of every object file)
+
 TEMP_FILES = ("z0z0z0z0.tmp", "z1z1z1z1.tmp")
 RUN_LIMIT_SECONDS = 300
 MB = 1_000_000
@@ -121,7 +124,21 @@ class Case:
             elif path.name not in self.sources:
                 run.files[path.name] = None  # a directory the run made
         self.check_sound(run, args)
+        if run.status == 0:
+            self.check_objects_with_srecord(run)
         return run
+
+    def check_objects_with_srecord(self, run: Run) -> None:
+        """srec_info and srec_cat must read every object file of a run that
+        ended normally, checksums and structure included."""
+        missing = objcheck.missing_tools()
+        if missing:
+            raise CaseFailed(f"{', '.join(missing)} missing: install the Debian package srecord")
+        for name, content in run.files.items():
+            if content is not None and name.endswith((".OBJ", ".SEG")):
+                problems = objcheck.check_object_file(name, content, content)
+                if problems:
+                    raise CaseFailed("\n".join(problems))
 
     def check_sound(self, run: Run, args) -> None:
         """What holds for every run: no crash, no sanitizer report, nothing on

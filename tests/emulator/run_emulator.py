@@ -20,6 +20,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "golden"))
+import objcheck  # noqa: E402  (srecord's reading of every object file)
+
 HERE = pathlib.Path(__file__).resolve().parent
 ROM_SIZE = 0x400
 MAME_SECONDS = 120  # wall-clock bound on one MAME run
@@ -208,7 +211,13 @@ def Assemble(asm48, source, work):
     if "\n     0 Errors detected\n" not in console:
         raise Failure(f"the example does not assemble without diagnostics:\n{console}")
     name = base.upper()
-    return (work / f"{name}.OBJ").read_bytes(), (work / f"{name}.sym").read_bytes()
+    obj = (work / f"{name}.OBJ").read_bytes()
+    if objcheck.missing_tools():
+        raise Failure(f"{', '.join(objcheck.missing_tools())} missing: install srecord")
+    problems = objcheck.check_object_file(f"{name}.OBJ", obj, obj)
+    if problems:
+        raise Failure("\n".join(problems))
+    return obj, (work / f"{name}.sym").read_bytes()
 
 
 def IntelHexToRom(text):
