@@ -45,15 +45,27 @@ inline void ReportError(AsmState& state, ErrorCode code, uint8_t column) {
     ReportError(state.diagnostics, code, column);
 }
 
-// The two per-byte steps of the passes, declared in source/token.h and
-// pass2/pass2.h and defined here, where AsmState is complete, so that they
-// inline into the scanner and the listing writer.
+// The per-byte steps of the passes, declared in source/token.h,
+// pass1/records.h and pass2/pass2.h and defined here, where AsmState is
+// complete, so that they inline into their callers.
 inline void NextChar(AsmState& state) {
     SourceReader& reader = state.reader;
     if (reader.readPosition >= reader.blockLength) RefillSourceBlock(state);
     reader.currentChar = reader.buffer[reader.readPosition];
     ++reader.readPosition;
     if (state.inPassOne) reader.column = static_cast<uint8_t>(reader.column + 1);
+}
+
+inline void WriteRecordByte(AsmState& state, uint8_t byte) {
+    IntermediateStream& stream = state.records;
+    if (stream.position >= kRecordBlock) SpillRecordBlock(state);
+    stream.buffer[static_cast<size_t>(stream.position++)] = byte;
+}
+
+inline uint8_t ReadRecordByte(AsmState& state) {
+    IntermediateStream& stream = state.records;
+    if (stream.position >= kRecordBlock) return ReadRecordByteFromNextBlock(state);
+    return stream.buffer[static_cast<size_t>(stream.position++)];
 }
 
 inline void PutListingChar(AsmState& state, uint8_t c) {

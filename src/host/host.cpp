@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -190,9 +191,12 @@ bool Flush(TextWriter& writer) {
 }
 
 bool Put(TextWriter& writer, std::string_view text) {
-    for (char c : text) {
+    while (!text.empty()) {
         if (writer.used == sizeof writer.buffer) Flush(writer);  // always empties the block
-        writer.buffer[writer.used++] = c;
+        size_t piece = std::min(text.size(), sizeof writer.buffer - writer.used);
+        std::memcpy(writer.buffer + writer.used, text.data(), piece);
+        writer.used += piece;
+        text.remove_prefix(piece);
     }
     return !writer.failed;
 }

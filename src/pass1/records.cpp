@@ -10,6 +10,21 @@
 
 namespace {
 
+// Reads the next block of the file. What a short or empty read leaves of the
+// buffer becomes end records, and no further block is read after it.
+void LoadRecordBlock(AsmState& state) {
+    IntermediateStream& stream = state.records;
+    long got = host::ReadBlock(stream.file, stream.buffer.data(), kRecordBlock);
+    if (got < 0) StopOnFileFailure("read", kIntermediateFileName);
+    if (got < kRecordBlock) {
+        stream.readExhausted = true;
+        std::fill(stream.buffer.begin() + got, stream.buffer.end(), Record::End);
+    }
+    stream.position = 0;
+}
+
+}  // namespace
+
 // Writes the full buffer as one block, creating the file on the first spill.
 // A short write (a full disk) is "disk full" on the current line, and the
 // buffer is reused as if the block had been written; any other write failure
@@ -30,34 +45,11 @@ void SpillRecordBlock(AsmState& state) {
     stream.position = 0;
 }
 
-// Reads the next block of the file. What a short or empty read leaves of the
-// buffer becomes end records, and no further block is read after it.
-void LoadRecordBlock(AsmState& state) {
+uint8_t ReadRecordByteFromNextBlock(AsmState& state) {
     IntermediateStream& stream = state.records;
-    long got = host::ReadBlock(stream.file, stream.buffer.data(), kRecordBlock);
-    if (got < 0) StopOnFileFailure("read", kIntermediateFileName);
-    if (got < kRecordBlock) {
-        stream.readExhausted = true;
-        std::fill(stream.buffer.begin() + got, stream.buffer.end(), Record::End);
-    }
-    stream.position = 0;
-}
-
-}  // namespace
-
-void WriteRecordByte(AsmState& state, uint8_t byte) {
-    IntermediateStream& stream = state.records;
-    if (stream.position >= kRecordBlock) SpillRecordBlock(state);
-    stream.buffer[stream.position++] = byte;
-}
-
-uint8_t ReadRecordByte(AsmState& state) {
-    IntermediateStream& stream = state.records;
-    if (stream.position >= kRecordBlock) {
-        // A stream held in memory, or a file with no block left: the end.
-        if (!stream.created || stream.readExhausted) return Record::End;
-        LoadRecordBlock(state);
-    }
+    // A stream held in memory, or a file with no block left: the end.
+    if (!stream.created || stream.readExhausted) return Record::End;
+    LoadRecordBlock(state);
     return stream.buffer[stream.position++];
 }
 

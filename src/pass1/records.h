@@ -33,12 +33,16 @@ struct IntermediateStream {
 };
 
 // Appends one byte to the stream, spilling whole 8 KiB blocks to
-// "z0z0z0z0.tmp" when the buffer overflows.
-void WriteRecordByte(AsmState& state, uint8_t byte);
+// "z0z0z0z0.tmp" when the buffer overflows. Inline, since every record byte
+// goes through it: defined at the end of driver/asm_state.h.
+inline void WriteRecordByte(AsmState& state, uint8_t byte);
 // Pass 2: the next byte of the stream. Once the file has no further block
 // (a short or empty read), every byte beyond the data read is the end record,
-// so a replay always comes to an end.
-uint8_t ReadRecordByte(AsmState& state);
+// so a replay always comes to an end. Inline like WriteRecordByte.
+inline uint8_t ReadRecordByte(AsmState& state);
+// The slow paths of the two: a full buffer is spilled, an empty one loaded.
+void SpillRecordBlock(AsmState& state);
+uint8_t ReadRecordByteFromNextBlock(AsmState& state);
 // End of pass 1, after the end record: spills the last block when the file
 // exists, reopens it and loads its first block; leaves the read position at
 // the start of the buffer.

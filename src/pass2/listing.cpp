@@ -116,6 +116,10 @@ bool IsTrailingControl(uint8_t c) { return c < 32 && c != kTab && c != kEndMark 
 // LF and at most one FF; then other control characters. With `copy` every
 // byte read goes into the listing, and a form feed restarts the page count.
 void ReadSourceLine(AsmState& state, bool copy) {
+    // Without a listing nothing of the source is shown again (the listing
+    // switches do not change in pass 2): the line numbers run on by the
+    // records alone, and the source need not be read a second time.
+    if (!state.options.listingEnabled || !state.options.listingOn) return;
     auto take = [&state, copy]() {
         uint8_t c = state.reader.currentChar;
         if (copy) {
@@ -126,10 +130,11 @@ void ReadSourceLine(AsmState& state, bool copy) {
     };
     // The text of the line in one run; a form feed cannot be part of it.
     if (copy) {
-        ConsumeSpan(state, source_class::kLineText,
+        ConsumeSpan(state, source_class::kLineText, source_words::ControlStops,
                     [&state](const uint8_t* bytes, size_t count) { PutBytes(state, bytes, count); });
     } else {
-        ConsumeSpan(state, source_class::kLineText, [](const uint8_t*, size_t) {});
+        ConsumeSpan(state, source_class::kLineText, source_words::ControlStops,
+                    [](const uint8_t*, size_t) {});
     }
     if (IsLineEnd(state.reader.currentChar)) {
         take();

@@ -15,11 +15,20 @@ namespace {
 constexpr uint8_t kTab = 9, kLineFeed = 10, kFormFeed = 12, kReturn = 13;
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-uint8_t Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+
+struct UpperTable {
+    std::array<uint8_t, 256> of{};
+};
+constexpr UpperTable MakeUpperTable() {
+    UpperTable table{};
+    for (int c = 0; c < 256; ++c) table.of[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return table;
+}
+constexpr UpperTable kUpper = MakeUpperTable();
+uint8_t Upper(uint8_t c) { return kUpper.of[c]; }
 bool IsNameChar(uint8_t c) { return HasSourceClass(c, source_class::kNameChar); }
 bool IsBlank(uint8_t c) { return HasSourceClass(c, source_class::kBlank); }
 bool IsHexDigit(uint8_t c) { return HasSourceClass(c, source_class::kHexDigit); }
-bool IsCommentText(uint8_t c) { return HasSourceClass(c, source_class::kCommentText); }
 void Drop(uint8_t) {}
 
 // Value of `c` as a digit of `base`, or -1 when it is none.
@@ -170,7 +179,8 @@ void ScanString(AsmState& state) {
 
 void ScanComment(AsmState& state) {
     uint8_t start = state.reader.column;
-    ConsumeRun(state, IsCommentText, Drop);
+    ConsumeSpan(state, source_class::kCommentText, source_words::ControlStops,
+                [](const uint8_t*, size_t) {});
     state.token.kind = Kind::Blank;
     state.reader.column = start > 2 ? static_cast<uint8_t>(start - 2) : start;
 }
@@ -360,7 +370,10 @@ void ScanToken(AsmState& state) {
 }
 
 void NextToken(AsmState& state) {
+    // A run of blanks would only make a blank token, whose fields the next
+    // token overwrites: it is passed over at once.
     do {
+        SkipBlanks(state);
         ScanToken(state);
     } while (state.token.kind == Kind::Blank);
 }

@@ -4,8 +4,10 @@
 // in registers and counts the column once at the end of the run.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "driver/asm_state.h"
 
@@ -48,10 +50,29 @@ inline void ConsumeRun(AsmState& state, InRun inRun, Take take) {
 // Consumes the run of bytes from currentChar on that belong to the character
 // class `bit` (see below), handing it to `takeSpan(bytes, count)` in the
 // pieces in which it lies in the block buffer; leaves currentChar at the
-// first byte after the run. The same as one NextChar per byte, with no work
-// per byte but the class test. `takeSpan` must not touch the reader.
-template <typename TakeSpan>
-inline void ConsumeSpan(AsmState& state, uint8_t bit, TakeSpan takeSpan);
+// first byte after the run. The same as one NextChar per byte. The run is
+// searched 8 bytes at a time: `wordTest` marks (high bit of a byte) the bytes
+// of a word that may end the run, the first of them at least when there is
+// one; the class table decides. `takeSpan` must not touch the reader.
+template <typename WordTest, typename TakeSpan>
+inline void ConsumeSpan(AsmState& state, uint8_t bit, WordTest wordTest, TakeSpan takeSpan);
+
+// Word tests for ConsumeSpan, for 8 bytes read from memory as one word.
+namespace source_words {
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighs = 0x8080808080808080u;
+// Marks bytes below n (n at most 128); exact for the first such byte.
+inline uint64_t BytesBelow(uint64_t word, uint8_t n) {
+    return (word - kOnes * n) & ~word & kHighs;
+}
+inline uint64_t BytesEqual(uint64_t word, uint8_t c) { return BytesBelow(word ^ (kOnes * c), 1); }
+// Marks every control character but TAB: all that may end the text of a
+// line (CR, LF, FF, the end mark 26) or a comment. A byte that a borrow
+// marks falsely is a byte after such a character, and the table decides.
+inline uint64_t ControlStops(uint64_t word) {
+    return BytesBelow(word, 32) & ~BytesEqual(word, 9);
+}
+}  // namespace source_words
 
 // Character classes of the scanner and the listing, one bit each.
 namespace source_class {
@@ -88,8 +109,8 @@ inline bool HasSourceClass(uint8_t c, uint8_t bit) {
     return (source_class::kTable.bits[c] & bit) != 0;
 }
 
-template <typename TakeSpan>
-inline void ConsumeSpan(AsmState& state, uint8_t bit, TakeSpan takeSpan) {
+template <typename WordTest, typename TakeSpan>
+inline void ConsumeSpan(AsmState& state, uint8_t bit, WordTest wordTest, TakeSpan takeSpan) {
     SourceReader& reader = state.reader;
     if (!HasSourceClass(reader.currentChar, bit)) return;
     const uint8_t* bytes = reader.buffer.data();
@@ -100,7 +121,22 @@ inline void ConsumeSpan(AsmState& state, uint8_t bit, TakeSpan takeSpan) {
         // the sentinel behind the block stops the search.
         size_t start = reader.readPosition - 1u;
         size_t end = reader.readPosition;
-        while ((table[bytes[end]] & bit) != 0) ++end;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (;;) {
+                uint64_t word;
+                std::memcpy(&word, bytes + end, sizeof word);
+                uint64_t marks = wordTest(word);
+                if (marks == 0) {
+                    end += sizeof word;
+                    continue;
+                }
+                end += static_cast<size_t>(std::countr_zero(marks)) / 8;
+                if ((table[bytes[end]] & bit) == 0) break;
+                ++end;
+            }
+        } else {
+            while ((table[bytes[end]] & bit) != 0) ++end;
+        }
         takeSpan(bytes + start, end - start);
         consumed += static_cast<unsigned>(end - start);
         if (end < reader.blockLength) {

@@ -19,8 +19,9 @@ constexpr size_t kSourceBlock = 8192;  // bytes per block read
 struct SourceReader {
     host::File file;
     // The block, and behind its last byte (at blockLength) the end mark 26 as
-    // a sentinel that ends every run of scanned characters.
-    std::array<uint8_t, kSourceBlock + 1> buffer{};
+    // a sentinel that ends every run of scanned characters; 8 bytes of room
+    // behind the block let a run be searched a word at a time.
+    std::array<uint8_t, kSourceBlock + 8> buffer{};
     uint16_t blockLength = 0;
     uint16_t readPosition = 0;
     bool exhausted = false;     // sourceExhausted
