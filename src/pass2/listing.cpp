@@ -25,9 +25,9 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr uint8_t kTab = 9, kLf = 10, kFf = 12, kCr = 13;
 
 // Appends bytes to the listing as PutListingChar would one by one: a full
-// buffer is written out when the next byte comes.
-void PutBytes(AsmState& state, const uint8_t* bytes, size_t count) {
-    if (!state.options.listingEnabled || !state.options.listingOn) return;
+// buffer is written out when the next byte comes. The common case, room in
+// the buffer, is inline; a piece of known length is copied in place.
+void PutBytesAcrossFlushes(AsmState& state, const uint8_t* bytes, size_t count) {
     ListingState& listing = state.listing;
     while (count > 0) {
         size_t position = static_cast<size_t>(listing.listingWritePosition);
@@ -43,7 +43,19 @@ void PutBytes(AsmState& state, const uint8_t* bytes, size_t count) {
     }
 }
 
-void PutText(AsmState& state, std::string_view text) {
+inline void PutBytes(AsmState& state, const uint8_t* bytes, size_t count) {
+    if (!state.options.listingEnabled || !state.options.listingOn) return;
+    ListingState& listing = state.listing;
+    size_t position = static_cast<size_t>(listing.listingWritePosition);
+    if (position + count <= listing.listingBuffer.size()) {
+        std::memcpy(listing.listingBuffer.data() + position, bytes, count);
+        listing.listingWritePosition = static_cast<int>(position + count);
+        return;
+    }
+    PutBytesAcrossFlushes(state, bytes, count);
+}
+
+inline void PutText(AsmState& state, std::string_view text) {
     PutBytes(state, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
@@ -315,6 +327,7 @@ void ListCodeLineIfDiagnosed(AsmState& state) {
 
 void ReportPassTwoDiagnostics(AsmState& state) {
     DiagnosticList& list = state.diagnostics;
+    if (list.errorCount == 0) return;  // the common case
     int count = list.errorCount;
     if (count > static_cast<int>(list.errorList.size())) {
         count = static_cast<int>(list.errorList.size());

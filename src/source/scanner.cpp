@@ -5,6 +5,8 @@
 // The end mark 26 is never consumed here: once it is current, every further
 // token is the end of the source, even inside a string or character constant.
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "driver/asm_state.h"
 #include "source/source_runs.h"
@@ -107,11 +109,10 @@ void ScanNumber(AsmState& state) {
     state.token.value = run.Read(base);
 }
 
-// The first character has been consumed and is text[0].
-void ScanIdentifier(AsmState& state) {
-    Token& token = state.token;
-    // The name is gathered in one word, first character lowest, blanks after.
-    uint64_t packed = 0x2020202020202000u | Upper(static_cast<uint8_t>(token.text[0]));
+// The characters of a name, the first at the lowest address, as one word:
+// blank-padded, upper case. Gathered one by one through the reader.
+uint64_t GatherNameByBytes(AsmState& state, uint8_t first) {
+    uint64_t packed = 0x2020202020202000u | Upper(first);
     unsigned shift = 8;
     ConsumeRun(state, IsNameChar, [&packed, &shift](uint8_t c) {
         if (shift < 64) {
@@ -119,11 +120,46 @@ void ScanIdentifier(AsmState& state) {
             shift += 8;
         }
     });
-    Name8 name;
-    name.length = 8;
-    for (size_t i = 0; i < name.chars.size(); ++i)
-        name.chars[i] = static_cast<char>(packed >> (8 * i));
-    token.name = name;
+    if constexpr (std::endian::native == std::endian::little) return packed;
+    return __builtin_bswap64(packed);
+}
+
+// The same when the whole name lies in the block buffer (all but a name that
+// runs into the next block): its first 8 characters read as one word,
+// upper-cased and blank-filled word-wise.
+bool GatherNameInBlock(AsmState& state, uint64_t& word) {
+    SourceReader& reader = state.reader;
+    if constexpr (std::endian::native != std::endian::little) return false;
+    if (reader.readPosition < 2) return false;  // the first character was in the last block
+    const uint8_t* bytes = reader.buffer.data();
+    size_t start = reader.readPosition - 2u;
+    size_t end = reader.readPosition - 1u;
+    while (IsNameChar(bytes[end])) ++end;
+    if (end >= reader.blockLength) return false;  // the name may go on in the next block
+    size_t length = end - start;
+    std::memcpy(&word, bytes + start, sizeof word);
+    // Name characters are below 128, and the only ones from 'a' on are the
+    // lower-case letters: those lose the bit 0x20.
+    word -= ((word + 0x1F1F1F1F1F1F1F1Fu) & source_words::kHighs) >> 2;
+    if (length < 8) {
+        uint64_t keep = (uint64_t{1} << (8 * length)) - 1;
+        word = (word & keep) | (0x2020202020202020u & ~keep);
+    }
+    unsigned consumed = static_cast<unsigned>(end - (reader.readPosition - 1u));
+    reader.currentChar = bytes[end];
+    reader.readPosition = static_cast<uint16_t>(end + 1);
+    if (state.inPassOne) reader.column = static_cast<uint8_t>(reader.column + consumed);
+    return true;
+}
+
+// The first character has been consumed and is text[0].
+void ScanIdentifier(AsmState& state) {
+    Token& token = state.token;
+    uint64_t word;
+    if (!GatherNameInBlock(state, word))
+        word = GatherNameByBytes(state, static_cast<uint8_t>(token.text[0]));
+    std::memcpy(token.name.chars.data(), &word, sizeof word);
+    token.name.length = 8;
     if (Current(state) == ':') {
         NextChar(state);
         token.kind = Kind::Label;

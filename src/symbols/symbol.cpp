@@ -56,18 +56,13 @@ uint64_t OrderKey(uint64_t rawKey) {
     return rawKey;
 }
 
-// 64 well-mixed bits of a name; the high 32 are the slot's check, whose low
-// bits choose the slot.
-uint64_t HashOf(uint64_t key) {
-    key ^= key >> 31;
-    key *= 0x9E3779B97F4A7C15ULL;
-    key ^= key >> 29;
-    key *= 0xBF58476D1CE4E5B9ULL;
-    key ^= key >> 32;
-    return key;
+// The hash of a name as a slot's check, whose low bits choose the slot: the
+// high half of the folded name times an odd constant, so that every
+// character reaches the low bits.
+uint32_t CheckOf(uint64_t rawKey) {
+    uint64_t folded = rawKey ^ (rawKey >> 29);
+    return static_cast<uint32_t>((folded * 0x9E3779B97F4A7C15ULL) >> 32);
 }
-
-uint32_t CheckOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
 
 // Empties the index of a table that has never had one or is being reset.
 void ResetIndex(SymbolTable& table) {
@@ -198,8 +193,9 @@ void InsertIntoBucket(SymbolTable& table, SymbolBucketOrder& order, Symbol*& hea
 
 // A fresh symbol at the end of the storage, entered into the hash, its
 // bucket's order and its chain; running out of memory is the standard
-// failure stop.
-Symbol* NewSymbol(SymbolTable& table, const Name8& name, uint64_t key, uint32_t check) {
+// failure stop. Kept out of line, so that a lookup that finds its name stays
+// short.
+[[gnu::noinline]] Symbol* NewSymbol(SymbolTable& table, const Name8& name, uint64_t key, uint32_t check) {
     try {
         Symbol* symbol = &table.storage.emplace_back();
         symbol->name = name;
@@ -222,10 +218,9 @@ uint8_t HashClass(uint8_t c) { return kHashClasses[c]; }
 Symbol* LookupSymbol(SymbolTable& table, const Name8& name) {
     if (table.hashSlots.empty()) ResetIndex(table);
     uint64_t rawKey = RawKey(name);
-    uint64_t key = OrderKey(rawKey);
-    uint32_t check = CheckOf(HashOf(key));
+    uint32_t check = CheckOf(rawKey);
     if (Symbol* found = FindInHash(table, rawKey, check)) return found;
-    return NewSymbol(table, name, key, check);
+    return NewSymbol(table, name, OrderKey(rawKey), check);
 }
 
 bool MayDefine(const Symbol& symbol) { return !(symbol.defined && !symbol.redefinable); }
