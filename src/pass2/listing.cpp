@@ -59,6 +59,12 @@ inline void PutText(AsmState& state, std::string_view text) {
     PutBytes(state, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+}  // namespace
+
+void PutListingText(AsmState& state, std::string_view text) { PutText(state, text); }
+
+namespace {
+
 void PutBlanks(AsmState& state, int count) {
     constexpr std::string_view kBlanks = "                                ";
     for (; count > 0; count -= static_cast<int>(kBlanks.size()))

@@ -93,6 +93,8 @@ void StartPassTwo(AsmState& state);
 // end of driver/asm_state.h, where AsmState is complete.
 inline void PutListingChar(AsmState& state, uint8_t c);
 void PutHexByte(AsmState& state, uint8_t b);
+// Several bytes at once, exactly as PutListingChar would put them one by one.
+void PutListingText(AsmState& state, std::string_view text);
 void EndListingLine(AsmState& state);
 void NewPage(AsmState& state);
 void PutTitleLine(AsmState& state);

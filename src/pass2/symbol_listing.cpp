@@ -1,6 +1,8 @@
 // The symbol-table listing at the end of the listing, and the symbol file
 // that the same walk writes: user symbols in bucket order, laid out in pages
 // of columns filled top to bottom, then left to right.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -43,13 +45,42 @@ PageShape ShapeOfPage(const Options& options) {
     return {columns, rows, static_cast<int64_t>(columns) * rows};
 }
 
+// The symbols a walk will visit next, fetched ahead of it: in a chain each
+// symbol's address is only known once the one before it has arrived, so a
+// walk over a large table would wait for memory at every step. The bucket's
+// ordered blocks hold the same symbols in the same order.
+struct WalkLookahead {
+    static constexpr int kDistance = 32;
+    int row = -1;
+    int column = -1;
+    BucketCursor cursor;
+};
+
+void FetchAhead(const AsmState& state, const SymbolWalk& walk, WalkLookahead& ahead) {
+    int steps = 1;
+    if (walk.row != ahead.row || walk.column != ahead.column) {  // a new bucket
+        ahead.row = walk.row;
+        ahead.column = walk.column;
+        ahead.cursor = {&state.symbols.order[static_cast<size_t>(walk.row)]
+                                            [static_cast<size_t>(walk.column)],
+                        0, 0};
+        steps = WalkLookahead::kDistance;
+    }
+    for (int i = 0; i < steps; ++i) {
+        uint32_t id = NextInBucket(ahead.cursor);
+        if (id == kNoSymbol) return;
+        __builtin_prefetch(&state.symbols.storage[id]);
+    }
+}
+
 // Collects up to one page of printed symbols; false once the walk has ended.
-bool CollectPage(const AsmState& state, SymbolWalk& walk, int64_t capacity,
-                 std::vector<const Symbol*>& page) {
+bool CollectPage(const AsmState& state, SymbolWalk& walk, WalkLookahead& ahead,
+                 int64_t capacity, std::vector<const Symbol*>& page) {
     page.clear();
     while (static_cast<int64_t>(page.size()) < capacity) {
         NextWalkSymbol(state, walk);
         if (walk.current == nullptr) return false;
+        FetchAhead(state, walk, ahead);
         if (walk.current->kind == Kind::UserSymbol) page.push_back(walk.current);
     }
     return true;
@@ -105,11 +136,13 @@ void PutSymbolEntry(AsmState& state, const Symbol& symbol) {
             StopOnFileFailure("cannot write file", state.names.symName.View());
         }
     }
-    for (char c : symbol.name.chars) PutListingChar(state, static_cast<uint8_t>(c));
-    PutListingChar(state, '=');
-    for (char c : value) PutListingChar(state, static_cast<uint8_t>(c));
-    PutListingChar(state, ' ');
-    PutListingChar(state, ' ');
+    std::array<char, 15> entry;  // "LOOP    =0123" and two blanks
+    std::copy(symbol.name.chars.begin(), symbol.name.chars.end(), entry.begin());
+    entry[8] = '=';
+    std::copy(value.begin(), value.end(), entry.begin() + 9);
+    entry[13] = ' ';
+    entry[14] = ' ';
+    PutListingText(state, std::string_view(entry.data(), entry.size()));
 }
 
 void ListSymbols(AsmState& state) {
@@ -119,9 +152,10 @@ void ListSymbols(AsmState& state) {
     PageShape shape = ShapeOfPage(state.options);
     std::vector<const Symbol*> page;
     SymbolWalk walk;
+    WalkLookahead ahead;
     bool more = true;
     while (more) {
-        more = CollectPage(state, walk, shape.capacity, page);
+        more = CollectPage(state, walk, ahead, shape.capacity, page);
         NewPage(state);
         PutPage(state, page, shape.rows);
     }

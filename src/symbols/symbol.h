@@ -129,6 +129,26 @@ struct SymbolTable {
     std::array<std::array<SymbolBucketOrder, 38>, 38> order;
 };
 
+// Reads a bucket's symbols in chain order from its ordered blocks: for a walk
+// along the chain that wants to fetch the symbols ahead of it (following the
+// chain's links is one dependent memory access per symbol).
+struct BucketCursor {
+    const SymbolBucketOrder* order = nullptr;
+    size_t block = 0;
+    uint32_t offset = 0;
+};
+// The index of the cursor's next symbol, or kNoSymbol after the last; advances.
+inline uint32_t NextInBucket(BucketCursor& cursor) {
+    const SymbolBucketOrder& order = *cursor.order;
+    while (cursor.block < order.blocks.size()) {
+        const SymbolOrderBlock& block = *order.blocks[cursor.block];
+        if (cursor.offset < block.count) return block.ids[cursor.offset++];
+        ++cursor.block;
+        cursor.offset = 0;
+    }
+    return kNoSymbol;
+}
+
 // Class of a character for the two-character hash: digits 1..10, A..K 11..21,
 // L..Z 23..37 (either case), everything else 0.
 uint8_t HashClass(uint8_t c);
