@@ -157,6 +157,18 @@ void InsertIntoBucket(SymbolTable& table, SymbolBucketOrder& order, Symbol*& hea
         order.blocks.push_back(std::make_unique<SymbolOrderBlock>());
         order.firstKeys.push_back(key);
     }
+    // Names often come in ascending order (LOOP1, LOOP2, ...): a name after
+    // all others needs no search.
+    SymbolOrderBlock& last = *order.blocks.back();
+    if (last.count > 0 && last.count < SymbolOrderBlock::kCapacity &&
+        key > last.keys[last.count - 1]) {
+        uint32_t before = last.ids[last.count - 1];
+        last.keys[last.count] = key;
+        last.ids[last.count] = symbol.index;
+        ++last.count;
+        LinkIntoChain(table, head, symbol, before, kNoSymbol);
+        return;
+    }
     auto firstAbove = std::upper_bound(order.firstKeys.begin(), order.firstKeys.end(), key);
     size_t b = firstAbove == order.firstKeys.begin()
                    ? 0

@@ -89,12 +89,11 @@ public:
         return chunks[i >> kChunkBits]->symbols[i & (kChunkSize - 1)];
     }
     Symbol& back() { return (*this)[count - 1]; }
-    // A fresh default symbol at the end; may throw std::bad_alloc.
+    // A fresh default symbol at the end (chunks are made with default
+    // symbols and never reused); may throw std::bad_alloc.
     Symbol& emplace_back() {
         if ((count >> kChunkBits) == chunks.size()) chunks.push_back(std::make_unique<Chunk>());
-        size_t i = count++;
-        (*this)[i] = Symbol{};
-        return (*this)[i];
+        return (*this)[count++];
     }
     void clear() {
         chunks.clear();

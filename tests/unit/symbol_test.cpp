@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -240,6 +241,30 @@ TEST_F(SymbolTableTest, NamesThatShareTheirFirstTwoCharacters) {
     EXPECT_EQ(Lookup("WZ00")->index, 125u);
     EXPECT_EQ(Lookup("MOV")->kind, Kind::Mov);
     EXPECT_EQ(CheckInvariants(), 126u);
+}
+
+// Names in ascending order fill each block of their bucket before the next
+// one opens; names that then come between them split full blocks. The chain
+// stays sorted and complete either way.
+TEST_F(SymbolTableTest, AscendingNamesAndNamesBetweenThem) {
+    std::set<std::string> sorted;
+    for (int n = 0; n < 300; ++n) {
+        char name[9];
+        std::snprintf(name, sizeof name, "QQ%04d", 2 * n);
+        Lookup(name);
+        sorted.insert(name);
+    }
+    for (int n = 299; n >= 0; n -= 7) {
+        char name[9];
+        std::snprintf(name, sizeof name, "QQ%04d", 2 * n + 1);
+        Lookup(name);
+        sorted.insert(name);
+    }
+    Lookup("QQ");
+    sorted.insert("QQ");
+    EXPECT_EQ(Chain(HashClass('Q'), HashClass('Q')),
+              std::vector<std::string>(sorted.begin(), sorted.end()));
+    EXPECT_EQ(CheckInvariants(), 125u + sorted.size());
 }
 
 TEST(SymbolTableWithoutInit, LookupStillWorks) {
