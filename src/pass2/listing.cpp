@@ -68,7 +68,8 @@ namespace {
 void PutBlanks(AsmState& state, int count) {
     constexpr std::string_view kBlanks = "                                ";
     for (; count > 0; count -= static_cast<int>(kBlanks.size()))
-        PutText(state, kBlanks.substr(0, std::min<size_t>(static_cast<size_t>(count), kBlanks.size())));
+        PutText(state,
+                kBlanks.substr(0, std::min<size_t>(static_cast<size_t>(count), kBlanks.size())));
 }
 
 // The first 29 columns of a listing line, put into the listing at once.
@@ -148,8 +149,9 @@ void ReadSourceLine(AsmState& state, bool copy) {
     };
     // The text of the line in one run; a form feed cannot be part of it.
     if (copy) {
-        ConsumeSpan(state, source_class::kLineText, source_words::ControlStops,
-                    [&state](const uint8_t* bytes, size_t count) { PutBytes(state, bytes, count); });
+        ConsumeSpan(
+            state, source_class::kLineText, source_words::ControlStops,
+            [&state](const uint8_t* bytes, size_t count) { PutBytes(state, bytes, count); });
     } else {
         ConsumeSpan(state, source_class::kLineText, source_words::ControlStops,
                     [](const uint8_t*, size_t) {});

@@ -61,9 +61,9 @@ void FetchAhead(const AsmState& state, const SymbolWalk& walk, WalkLookahead& ah
     if (walk.row != ahead.row || walk.column != ahead.column) {  // a new bucket
         ahead.row = walk.row;
         ahead.column = walk.column;
-        ahead.cursor = {&state.symbols.order[static_cast<size_t>(walk.row)]
-                                            [static_cast<size_t>(walk.column)],
-                        0, 0};
+        ahead.cursor = {
+            &state.symbols.order[static_cast<size_t>(walk.row)][static_cast<size_t>(walk.column)],
+            0, 0};
         steps = WalkLookahead::kDistance;
     }
     for (int i = 0; i < steps; ++i) {
@@ -74,8 +74,8 @@ void FetchAhead(const AsmState& state, const SymbolWalk& walk, WalkLookahead& ah
 }
 
 // Collects up to one page of printed symbols; false once the walk has ended.
-bool CollectPage(const AsmState& state, SymbolWalk& walk, WalkLookahead& ahead,
-                 int64_t capacity, std::vector<const Symbol*>& page) {
+bool CollectPage(const AsmState& state, SymbolWalk& walk, WalkLookahead& ahead, int64_t capacity,
+                 std::vector<const Symbol*>& page) {
     page.clear();
     while (static_cast<int64_t>(page.size()) < capacity) {
         NextWalkSymbol(state, walk);

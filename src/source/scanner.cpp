@@ -23,7 +23,8 @@ struct UpperTable {
 };
 constexpr UpperTable MakeUpperTable() {
     UpperTable table{};
-    for (int c = 0; c < 256; ++c) table.of[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (int c = 0; c < 256; ++c)
+        table.of[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
     return table;
 }
 constexpr UpperTable kUpper = MakeUpperTable();
@@ -331,7 +332,8 @@ enum class Start : uint8_t {
 constexpr std::array<Start, 256> MakeStarts() {
     std::array<Start, 256> starts{};
     for (int c = 'A'; c <= 'Z'; ++c) {
-        Start start = PrefixBase(static_cast<uint8_t>(c)) != 0 ? Start::LetterOrPrefix : Start::Name;
+        Start start =
+            PrefixBase(static_cast<uint8_t>(c)) != 0 ? Start::LetterOrPrefix : Start::Name;
         starts[c] = start;
         starts[c + 32] = start;
     }
@@ -391,7 +393,8 @@ void ScanToken(AsmState& state) {
             ScanComment(state);
             break;
         case Start::Angle:
-            ScanAngle(state, c == '>' ? Kind::Greater : Kind::Less, c == '>' ? Kind::Shr : Kind::Shl);
+            ScanAngle(state, c == '>' ? Kind::Greater : Kind::Less,
+                      c == '>' ? Kind::Shr : Kind::Shl);
             break;
         case Start::EndMark:
             ScanEndOfSource(state);

@@ -62,16 +62,12 @@ namespace source_words {
 constexpr uint64_t kOnes = 0x0101010101010101u;
 constexpr uint64_t kHighs = 0x8080808080808080u;
 // Marks bytes below n (n at most 128); exact for the first such byte.
-inline uint64_t BytesBelow(uint64_t word, uint8_t n) {
-    return (word - kOnes * n) & ~word & kHighs;
-}
+inline uint64_t BytesBelow(uint64_t word, uint8_t n) { return (word - kOnes * n) & ~word & kHighs; }
 inline uint64_t BytesEqual(uint64_t word, uint8_t c) { return BytesBelow(word ^ (kOnes * c), 1); }
 // Marks every control character but TAB: all that may end the text of a
 // line (CR, LF, FF, the end mark 26) or a comment. A byte that a borrow
 // marks falsely is a byte after such a character, and the table decides.
-inline uint64_t ControlStops(uint64_t word) {
-    return BytesBelow(word, 32) & ~BytesEqual(word, 9);
-}
+inline uint64_t ControlStops(uint64_t word) { return BytesBelow(word, 32) & ~BytesEqual(word, 9); }
 }  // namespace source_words
 
 // Character classes of the scanner and the listing, one bit each.

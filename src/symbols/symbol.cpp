@@ -151,8 +151,8 @@ void LinkIntoChain(SymbolTable& table, Symbol*& head, Symbol& symbol, uint32_t b
 // Enters a new symbol into its bucket's order and its chain. Two binary
 // searches (over the blocks' first keys, then within one block) find the
 // place, whose neighbours are the new symbol's neighbours in the chain.
-void InsertIntoBucket(SymbolTable& table, SymbolBucketOrder& order, Symbol*& head,
-                      Symbol& symbol, uint64_t key) {
+void InsertIntoBucket(SymbolTable& table, SymbolBucketOrder& order, Symbol*& head, Symbol& symbol,
+                      uint64_t key) {
     if (order.blocks.empty()) {
         order.blocks.push_back(std::make_unique<SymbolOrderBlock>());
         order.firstKeys.push_back(key);
@@ -207,7 +207,8 @@ void InsertIntoBucket(SymbolTable& table, SymbolBucketOrder& order, Symbol*& hea
 // bucket's order and its chain; running out of memory is the standard
 // failure stop. Kept out of line, so that a lookup that finds its name stays
 // short.
-[[gnu::noinline]] Symbol* NewSymbol(SymbolTable& table, const Name8& name, uint64_t key, uint32_t check) {
+[[gnu::noinline]] Symbol* NewSymbol(SymbolTable& table, const Name8& name, uint64_t key,
+                                    uint32_t check) {
     try {
         Symbol* symbol = &table.storage.emplace_back();
         symbol->name = name;
