@@ -5,8 +5,10 @@
 // command line, pass 1, pass 2 and the summary, so the listing, the object
 // file (or segment files) and the symbol file are written too. After the run
 // no temporary file may remain, and every object file must hold well-formed
-// records (checksums included) that close with an end record. Every file of
-// the run is removed afterwards, so no input leaves anything for the next.
+// records (checksums included) that close with an end record. A second run
+// with the listing switched off ("-L FUZZ") must write the same object files.
+// Every file of a run is removed afterwards, so no input leaves anything for
+// the next.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -31,12 +34,6 @@ void RemoveWorkDir() {
     std::error_code ignored;
     std::filesystem::current_path("/", ignored);
     std::filesystem::remove_all(workDir, ignored);
-}
-
-void EmptyWorkDir() {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(workDir, ignored))
-        std::filesystem::remove_all(entry.path(), ignored);
 }
 
 [[noreturn]] void Fail(const std::string& file, std::string_view what) {
@@ -94,7 +91,7 @@ bool CheckRecord(const std::string& file, std::string_view line) {
 
 // Lines end in CR LF; empty lines are allowed (a segment file starts with
 // one); the last record is an end record.
-void CheckObjectFile(const std::filesystem::path& path) {
+std::string CheckObjectFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string file = path.filename().string();
@@ -108,17 +105,42 @@ void CheckObjectFile(const std::filesystem::path& path) {
         start = end + 2;
     }
     if (!ended) Fail(file, "no end record at the end");
+    return text;
 }
 
-void CheckRunFiles() {
+// The object files of a run, by name.
+using ObjectFiles = std::map<std::string, std::string>;
+
+// Checks the files that a run left and returns its object files.
+ObjectFiles CheckRunFiles() {
+    ObjectFiles objects;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(workDir, ignored)) {
         std::string name = entry.path().filename().string();
         if (name == "z0z0z0z0.tmp" || name == "z1z1z1z1.tmp") Fail(name, "left behind");
         std::string_view extension =
             std::string_view(name).substr(name.size() - std::min<size_t>(name.size(), 4));
-        if (extension == ".OBJ" || extension == ".SEG") CheckObjectFile(entry.path());
+        if (extension == ".OBJ" || extension == ".SEG")
+            objects[name] = CheckObjectFile(entry.path());
     }
+    return objects;
+}
+
+// Removes every file but the source.
+void EmptyWorkDirButSource() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(workDir, ignored))
+        if (entry.path().filename() != "FUZZ.ASM")
+            std::filesystem::remove_all(entry.path(), ignored);
+}
+
+ObjectFiles Assemble(const char* commandLine) {
+    std::string text(commandLine);
+    char* argv[] = {text.data(), nullptr};
+    RunProgram(1, argv);
+    ObjectFiles objects = CheckRunFiles();
+    EmptyWorkDirButSource();
+    return objects;
 }
 
 bool WriteSource(const uint8_t* data, size_t size) {
@@ -147,10 +169,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteSource(data, size)) std::abort();
-    char argument[] = "FUZZ";
-    char* argv[] = {argument, nullptr};
-    RunProgram(1, argv);
-    CheckRunFiles();
-    EmptyWorkDir();
+    ObjectFiles listed = Assemble("FUZZ");
+    // The listing switch changes nothing in the object output.
+    if (Assemble("-LFUZZ") != listed) Fail("FUZZ.OBJ", "differs with the listing off");
     return 0;
 }
