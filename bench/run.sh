@@ -10,9 +10,9 @@
 #
 # It builds asm48 in Release (build-bench/), generates the programs into a
 # scratch directory outside the repository, checks that each assembles
-# without a diagnostic, then runs asm48 on each RUNS times with the listing
-# and symbol table on (the default) and with -L, and gzip -1 -c FILE >
-# /dev/null on the same file. Reported: the median wall time, lines/s, MB/s
+# without a diagnostic, then runs, RUNS rounds in turn, gzip -1 -c FILE >
+# /dev/null and asm48 with the listing and symbol table on (the default) and
+# with -L on the same file. Reported: the median wall time, lines/s, MB/s
 # of source, the ratio to gzip's median time, and the peak memory (maximum
 # resident set size from /usr/bin/time -v, the largest of the runs).
 set -euo pipefail
@@ -54,9 +54,15 @@ def timed(command, stdout):
                 rss = int(line.split(":")[1])
     return elapsed, rss
 
-def measure(command, stdout=subprocess.DEVNULL):
-    results = [timed(command, stdout) for _ in range(runs)]
-    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+def measure(commands):
+    """Runs the commands in turn, `runs` rounds, so that a change in the
+    machine's load meets all of them alike; per command the median wall time
+    and the largest peak RSS."""
+    results = [[] for _ in commands]
+    for _ in range(runs):
+        for i, command in enumerate(commands):
+            results[i].append(timed(command, subprocess.DEVNULL))
+    return [(statistics.median(r[0] for r in rs), max(r[1] for r in rs)) for rs in results]
 
 rows = []
 for name, lines, worst in programs:
@@ -69,9 +75,10 @@ for name, lines, worst in programs:
                              check=True).stdout
     if "     0 Errors detected" not in console or " ***** " in console:
         sys.exit("%s: asm48 reported diagnostics:\n%s" % (name, console[-2000:]))
-    gzip_time, _ = measure(["gzip", "-1", "-c", source])
-    for mode, flags in (("on", []), ("off (-L)", ["-L"])):
-        wall, rss = measure([asm48, name] + flags)
+    modes = (("on", []), ("off (-L)", ["-L"]))
+    measured = measure([["gzip", "-1", "-c", source]] + [[asm48, name] + f for _, f in modes])
+    gzip_time = measured[0][0]
+    for (mode, _), (wall, rss) in zip(modes, measured[1:]):
         rows.append((name, lines, size, mode, wall, gzip_time, rss))
     for leftover in os.listdir(scratch):
         if leftover.upper().startswith(name.upper() + ".") and not leftover.endswith(".asm"):
