@@ -49,7 +49,7 @@ uint8_t Current(const AsmState& state) { return state.reader.currentChar; }
 void SkipBlanks(AsmState& state) { ConsumeRun(state, IsBlank, Drop); }
 
 // Digits of `base` straight from the source ($1F, 0x1F, B'101 and the like).
-void ReadPrefixedConstant(AsmState& state, int base) {
+[[gnu::noinline]] void ReadPrefixedConstant(AsmState& state, int base) {
     uint16_t value = 0;
     ConsumeRun(
         state, [base](uint8_t c) { return DigitValue(c, base) >= 0; },
@@ -83,7 +83,7 @@ struct DigitRun {
     }
 };
 
-void ScanNumber(AsmState& state) {
+[[gnu::noinline]] void ScanNumber(AsmState& state) {
     bool leadingZero = Current(state) == '0';
     if (leadingZero) NextChar(state);
     if (Upper(Current(state)) == 'X') {
@@ -112,7 +112,7 @@ void ScanNumber(AsmState& state) {
 
 // The characters of a name, the first at the lowest address, as one word:
 // blank-padded, upper case. Gathered one by one through the reader.
-uint64_t GatherNameByBytes(AsmState& state, uint8_t first) {
+[[gnu::noinline]] uint64_t GatherNameByBytes(AsmState& state, uint8_t first) {
     uint64_t packed = 0x2020202020202000u | Upper(first);
     unsigned shift = 8;
     ConsumeRun(state, IsNameChar, [&packed, &shift](uint8_t c) {
@@ -172,7 +172,7 @@ void ScanIdentifier(AsmState& state) {
 
 // B' O' Q' D' H' X' start constants; without the apostrophe the letter
 // starts an identifier.
-void ScanLetterOrPrefix(AsmState& state, int base) {
+[[gnu::noinline]] void ScanLetterOrPrefix(AsmState& state, int base) {
     NextChar(state);
     if (Current(state) == '\'') {
         NextChar(state);
@@ -187,7 +187,7 @@ bool IsCharConstantStop(uint8_t c) {
     return c == kLineFeed || c == kFormFeed || c == kReturn || c == kEndMark || c == '\'';
 }
 
-void ScanCharacterConstant(AsmState& state) {
+[[gnu::noinline]] void ScanCharacterConstant(AsmState& state) {
     NextChar(state);
     state.token.value = ReadEscapedChar(state);
     state.token.kind = Kind::Number;
@@ -200,7 +200,7 @@ void ScanCharacterConstant(AsmState& state) {
     ReportError(state, ErrorCode::BadCharacterConstant, state.reader.column);
 }
 
-void ScanString(AsmState& state) {
+[[gnu::noinline]] void ScanString(AsmState& state) {
     Token& token = state.token;
     token.text.Clear();
     NextChar(state);
@@ -214,7 +214,7 @@ void ScanString(AsmState& state) {
     token.value = token.text.length;
 }
 
-void ScanComment(AsmState& state) {
+[[gnu::noinline]] void ScanComment(AsmState& state) {
     uint8_t start = state.reader.column;
     ConsumeSpan(state, source_class::kCommentText, source_words::ControlStops,
                 [](const uint8_t*, size_t) {});
@@ -229,7 +229,7 @@ void ScanLineEnd(AsmState& state) {
     if (Current(state) == kFormFeed) NextChar(state);
 }
 
-void ScanUnrecognized(AsmState& state) {
+[[gnu::noinline]] void ScanUnrecognized(AsmState& state) {
     ReportError(state, ErrorCode::UnrecognizedCharacter, state.reader.column);
     state.token.kind = Kind::Blank;
     state.token.text.Clear();
