@@ -54,14 +54,24 @@ def timed(command, stdout):
                 rss = int(line.split(":")[1])
     return elapsed, rss
 
-def measure(commands):
+def settle(keep):
+    """Removes what a run wrote and lets the disk catch up, so that no run
+    pays for the one before it (truncating its files, writing them back)."""
+    for leftover in os.listdir(scratch):
+        if leftover not in keep:
+            os.remove(os.path.join(scratch, leftover))
+    os.sync()
+
+def measure(commands, keep):
     """Runs the commands in turn, `runs` rounds, so that a change in the
     machine's load meets all of them alike; per command the median wall time
     and the largest peak RSS."""
     results = [[] for _ in commands]
     for _ in range(runs):
         for i, command in enumerate(commands):
+            settle(keep)
             results[i].append(timed(command, subprocess.DEVNULL))
+    settle(keep)
     return [(statistics.median(r[0] for r in rs), max(r[1] for r in rs)) for rs in results]
 
 rows = []
@@ -76,13 +86,11 @@ for name, lines, worst in programs:
     if "     0 Errors detected" not in console or " ***** " in console:
         sys.exit("%s: asm48 reported diagnostics:\n%s" % (name, console[-2000:]))
     modes = (("on", []), ("off (-L)", ["-L"]))
-    measured = measure([["gzip", "-1", "-c", source]] + [[asm48, name] + f for _, f in modes])
+    measured = measure([["gzip", "-1", "-c", source]] + [[asm48, name] + f for _, f in modes],
+                       {name + ".asm"})
     gzip_time = measured[0][0]
     for (mode, _), (wall, rss) in zip(modes, measured[1:]):
         rows.append((name, lines, size, mode, wall, gzip_time, rss))
-    for leftover in os.listdir(scratch):
-        if leftover.upper().startswith(name.upper() + ".") and not leftover.endswith(".asm"):
-            os.remove(os.path.join(scratch, leftover))
     os.remove(source)
 
 print()
