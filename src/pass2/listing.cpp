@@ -134,6 +134,23 @@ bool IsTrailingControl(uint8_t c) { return c < 32 && c != kTab && c != kEndMark 
 // text up to CR, LF, FF or the end mark; then one of CR, LF, FF, at most one
 // LF and at most one FF; then other control characters. With `copy` every
 // byte read goes into the listing, and a form feed restarts the page count.
+// The common line end, CR LF before an ordinary character of the same
+// block, taken in one step; false for any other, which the general steps
+// below take.
+bool TakeCrLf(AsmState& state, bool copy) {
+    SourceReader& reader = state.reader;
+    size_t next = reader.readPosition;  // the byte after currentChar
+    if (reader.currentChar != kCr || next + 1 >= reader.blockLength) return false;
+    const uint8_t* bytes = reader.buffer.data();
+    uint8_t after = bytes[next + 1];
+    if (bytes[next] != kLf || after == kFf || IsTrailingControl(after)) return false;
+    if (copy) PutText(state, "\r\n");
+    reader.currentChar = after;
+    reader.readPosition = static_cast<uint16_t>(next + 2);
+    if (state.inPassOne) reader.column = static_cast<uint8_t>(reader.column + 2);
+    return true;
+}
+
 void ReadSourceLine(AsmState& state, bool copy) {
     // Without a listing nothing of the source is shown again (the listing
     // switches do not change in pass 2): the line numbers run on by the
@@ -156,6 +173,7 @@ void ReadSourceLine(AsmState& state, bool copy) {
         ConsumeSpan(state, source_class::kLineText, source_words::ControlStops,
                     [](const uint8_t*, size_t) {});
     }
+    if (TakeCrLf(state, copy)) return;
     if (IsLineEnd(state.reader.currentChar)) {
         take();
         if (state.reader.currentChar == kLf) take();
