@@ -25,6 +25,9 @@ void OpenRunFiles(AsmState& state) {
     const FileNames& names = state.names;
     if (!host::OpenForReading(state.reader.file, names.sourceName.View()))
         StopOnFileFailure("cannot open file", names.sourceName.View());
+    // No output of the run may overwrite its source: an output that leads to
+    // it cannot be created, as if the disk refused it.
+    host::ProtectFromWriting(state.reader.file);
     // The listing and object files are only named here; pass 2 creates them.
     state.listing.listingFile.name = names.listName.Str();
     state.object.writer.file.name = names.objectName.Str();
@@ -42,6 +45,7 @@ void RunAssembly(Options& options, FileNames& names) {
     // Pass 2 closes every file it opened; the source is the driver's own.
     if (!host::Close(state->reader.file))
         StopOnFileFailure("cannot close file", names.sourceName.View());
+    host::Unprotect();
     PrintSummary(*state);
     host::ConsoleFlush();
 }

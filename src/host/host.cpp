@@ -46,6 +46,23 @@ std::string MatchInDirectory(const std::string& dir, const std::string& componen
     return found;
 }
 
+// The file that ProtectFromWriting names, by device and inode.
+struct FileIdentity {
+    bool set = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+FileIdentity protectedFile;
+
+// True, with errno EEXIST, when `path` leads to the protected file.
+bool IsProtected(const std::string& path) {
+    struct stat info;
+    if (!protectedFile.set || stat(path.c_str(), &info) != 0) return false;
+    if (info.st_dev != protectedFile.device || info.st_ino != protectedFile.inode) return false;
+    errno = EEXIST;
+    return true;
+}
+
 int OpenChecked(const std::string& path, int flags) {
     int fd;
     do {
@@ -106,15 +123,26 @@ bool OpenForReading(File& file, std::string_view builtName) {
 
 bool CreateForWriting(File& file, std::string_view builtName) {
     file.name = std::string(builtName);
-    file.fd = OpenChecked(HostPath(builtName), O_WRONLY | O_CREAT | O_TRUNC);
+    std::string path = HostPath(builtName);
+    file.fd = IsProtected(path) ? -1 : OpenChecked(path, O_WRONLY | O_CREAT | O_TRUNC);
     return file.fd >= 0;
 }
 
 bool OpenForAppending(File& file, std::string_view builtName) {
     file.name = std::string(builtName);
-    file.fd = OpenChecked(FindExisting(builtName), O_WRONLY | O_CREAT | O_APPEND);
+    std::string path = FindExisting(builtName);
+    file.fd = IsProtected(path) ? -1 : OpenChecked(path, O_WRONLY | O_CREAT | O_APPEND);
     return file.fd >= 0;
 }
+
+void ProtectFromWriting(const File& file) {
+    struct stat info;
+    protectedFile = {};
+    if (file.IsOpen() && fstat(file.fd, &info) == 0)
+        protectedFile = {true, info.st_dev, info.st_ino};
+}
+
+void Unprotect() { protectedFile = {}; }
 
 bool Rewind(File& file) {
     if (!file.IsOpen()) {

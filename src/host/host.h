@@ -33,6 +33,12 @@ std::string FindExisting(std::string_view builtName);
 bool OpenForReading(File& file, std::string_view builtName);
 bool CreateForWriting(File& file, std::string_view builtName);  // create or truncate
 bool OpenForAppending(File& file, std::string_view builtName);
+// The source of a run must never be overwritten, whatever name leads to it
+// (an output named like the source, a link, a case variant): while it is
+// protected, CreateForWriting and OpenForAppending fail with EEXIST for the
+// same file. One file at a time; Unprotect ends the protection.
+void ProtectFromWriting(const File& file);
+void Unprotect();
 bool Rewind(File& file);
 bool Close(File& file);  // closing a file that is not open succeeds
 bool Erase(std::string_view builtName);

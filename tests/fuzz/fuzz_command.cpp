@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "driver/asm_state.h"
 #include "driver/options.h"
@@ -27,6 +28,13 @@ void CommandLineVariant(std::string_view input) {
     DeriveFileNames(options, names);
     for (int i = 0; i < scan.errorCount; ++i)
         if (CommandMessage(scan.errors[static_cast<size_t>(i)].error).empty()) std::abort();
+    // Every derived name keeps its extension, whatever dots the base holds.
+    // (One may still equal the source's name, PROG.LST for instance: the host
+    // layer refuses to write over the source of a run.)
+    const std::pair<const CountedString<80>*, std::string_view> derived[] = {
+        {&names.listName, ".LST"}, {&names.objectName, ".OBJ"}, {&names.symName, ".sym"}};
+    for (const auto& [name, extension] : derived)
+        if (!name->View().ends_with(extension)) std::abort();
 }
 
 void DirectiveVariant(std::string_view input) {

@@ -1,8 +1,13 @@
 // Regression tests for faults that fuzzing found: each runs the minimised
 // input that showed the fault.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -59,6 +64,66 @@ TEST(FuzzFindings, WholeRunClosesEveryFile) {
         EXPECT_EQ(OpenDescriptors(), before);
         EXPECT_FALSE(std::filesystem::exists(run.dir() / "z0z0z0z0.tmp"));
         EXPECT_FALSE(std::filesystem::exists(run.dir() / "z1z1z1z1.tmp"));
+    }
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the whole program with one argument in a child process in the current
+// directory; its console text goes to "console.out". Returns the exit status.
+int RunProgramInChild(const std::string& argument) {
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        if (std::freopen("console.out", "w", stdout) == nullptr) _exit(99);
+        std::string text = argument;
+        char* argv[] = {text.data(), nullptr};
+        int status = RunProgram(1, argv);
+        std::fflush(stdout);
+        _exit(status);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A source named like one of the run's outputs was overwritten by it: the
+// listing of PROG.LST replaced the program itself. Now an output that leads
+// to the source cannot be created: the listing is diagnostic 42 and the run
+// goes on; any other output is the standard failure stop.
+TEST(FuzzFindings, NoOutputOverwritesTheSource) {
+    const std::string spill = Repeat(" .DW X,X,X,X,X,X,X,X,X,X,X\r\n", 120) + "X: RET\r\n";
+    struct Case {
+        const char* sourceFile;
+        std::string source;
+        const char* argument;
+        int status;
+        const char* console;
+        const char* written;  // an output that the run still writes, or ""
+    };
+    const Case cases[] = {
+        {"PROG.LST", " NOP\r\n", "PROG.LST", 0, "cannot open listing file on line:000001",
+         "PROG.OBJ"},
+        {"PROG.OBJ", " NOP\r\n", "PROG.OBJ", 1, "asm48: cannot create file PROG.OBJ: File exists",
+         ""},
+        {"CODE.SEG", " .SEGMENT DATA, 100H\r\n NOP\r\n", "-OCODE.SEG", 1,
+         "asm48: cannot create file CODE.SEG: File exists", ""},
+        {"z1z1z1z1.tmp", spill, "z1z1z1z1.tmp", 1, "asm48: create z1z1z1z1.tmp: File exists", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sourceFile);
+        TestRun run("");
+        std::ofstream(run.dir() / c.sourceFile, std::ios::binary) << c.source;
+        EXPECT_EQ(RunProgramInChild(c.argument), c.status);
+        std::string console = ReadFile(run.dir() / "console.out");
+        EXPECT_NE(console.find(c.console), std::string::npos) << console;
+        EXPECT_EQ(ReadFile(run.dir() / c.sourceFile), c.source);
+        if (*c.written != 0) {
+            EXPECT_TRUE(std::filesystem::exists(run.dir() / c.written));
+        }
     }
 }
 
