@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "driver/run.h"
 
@@ -150,12 +151,41 @@ bool WriteSource(const uint8_t* data, size_t size) {
     return std::fclose(file) == 0 && written;
 }
 
+// The fuzzer's own arguments with every path made absolute, since the
+// process changes its directory before the fuzzer reads them: corpus
+// directories, input files and the path flags.
+std::vector<std::string> absoluteArguments;
+std::vector<char*> argumentPointers;
+
+std::string Absolute(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    return absolute.empty() ? path : absolute.string();
+}
+
+void MakePathsAbsolute(int* argc, char*** argv) {
+    constexpr std::string_view kPathFlags[] = {
+        "-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-seed_inputs="};
+    for (int i = 0; i < *argc; ++i) {
+        std::string argument = (*argv)[i];
+        if (i > 0 && !argument.empty() && argument[0] != '-') argument = Absolute(argument);
+        for (std::string_view flag : kPathFlags) {
+            if (argument.starts_with(flag) && argument.size() > flag.size())
+                argument = std::string(flag) + Absolute(argument.substr(flag.size()));
+        }
+        absoluteArguments.push_back(argument);
+    }
+    for (std::string& argument : absoluteArguments) argumentPointers.push_back(argument.data());
+    argumentPointers.push_back(nullptr);
+    *argv = argumentPointers.data();
+}
+
 }  // namespace
 
 // The run's temporary files go to the current directory: give the process a
 // directory of its own once, and keep the console text out of the fuzzer's.
-// Corpus and artifact paths given to the fuzzer must be absolute.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    MakePathsAbsolute(argc, argv);
     std::string pattern = (std::filesystem::temp_directory_path() / "asm48-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     workDir = pattern;
