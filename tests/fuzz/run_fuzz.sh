@@ -17,8 +17,25 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DASM48_FUZZ=ON -DASM48_TEST
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs" --target fuzz_source fuzz_command
 
+# Seeds beyond the fuzz-specific ones under tests/fuzz/: every example and
+# golden source, and the command lines of the golden cases as given (blank-
+# separated), as the program joins its arguments, and as typed at the prompt.
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds/source" "$seeds/command"
+cp examples/*.asm tests/golden/*.asm "$seeds/source/"
+for flags in tests/golden/*.flags; do
+    name=$(basename "$flags" .flags)
+    head -n 1 "$flags" | tr -d '\n' > "$seeds/command/$name.spaced"
+    head -n 1 "$flags" | tr -d ' \n' > "$seeds/command/$name.joined"
+done
+for typed in tests/golden/*.stdin; do
+    name=$(basename "$typed" .stdin)
+    head -n 1 "$typed" | tr -d '\r\n' > "$seeds/command/$name.typed"
+done
+
 # The targets change their working directory, so every path is absolute. New
-# inputs go to a scratch corpus, never into the seeds under tests/fuzz/.
+# inputs go to a scratch corpus, never into the seeds.
 artifacts=$build/artifacts
 mkdir -p "$artifacts"
 status=0
@@ -27,6 +44,7 @@ for target in source command; do
     mkdir -p "$work"
     echo "fuzz_$target: ${seconds}s"
     if ! "$build/tests/fuzz/fuzz_$target" "$work" "$root/tests/fuzz/corpus_$target" \
+            "$seeds/$target" \
             -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
             -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
             2>"$build/fuzz_$target.log"; then

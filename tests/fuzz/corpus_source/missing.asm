@@ -1,2 +1,0 @@
-; found on the second, typed attempt
-	NOP

@@ -1,2 +1,0 @@
-; no program arguments: the usage line and the prompt come at once
-	NOP

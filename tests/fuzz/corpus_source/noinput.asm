@@ -1,2 +1,0 @@
-; standard input ends while the program prompts
-	NOP

@@ -1,2 +1,0 @@
-; With -S the symbol file is created but stays empty.
-HERE:   NOP

@@ -1,2 +1,0 @@
-; +D without a listing: no symbol file, and the run ends normally.
-HERE:   NOP
