@@ -35,7 +35,8 @@ for typed in tests/golden/*.stdin; do
 done
 
 # The targets change their working directory, so every path is absolute. New
-# inputs go to a scratch corpus, never into the seeds.
+# inputs go to a scratch corpus, never into the seeds. Inputs may reach 16 KiB,
+# so that a source spans two blocks of the reader.
 artifacts=$build/artifacts
 mkdir -p "$artifacts"
 status=0
@@ -45,7 +46,7 @@ for target in source command; do
     echo "fuzz_$target: ${seconds}s"
     if ! "$build/tests/fuzz/fuzz_$target" "$work" "$root/tests/fuzz/corpus_$target" \
             "$seeds/$target" \
-            -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+            -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
             -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
             2>"$build/fuzz_$target.log"; then
         echo "fuzz_$target FAILED; the report:"
