@@ -39,6 +39,11 @@ done
 # so that a source spans two blocks of the reader.
 artifacts=$build/artifacts
 mkdir -p "$artifacts"
+# Every input writes a handful of files in the target's own temporary
+# directory: keep them in memory where the machine allows it.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 status=0
 for target in source command; do
     work=$build/corpus_$target
