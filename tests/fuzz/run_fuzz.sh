@@ -49,8 +49,13 @@ for target in source command; do
     work=$build/corpus_$target
     mkdir -p "$work"
     echo "fuzz_$target: ${seconds}s"
+    # The words of the assembly language, for the source target's mutations.
+    dictionary=()
+    if [ -f "$root/tests/fuzz/$target.dict" ]; then
+        dictionary=(-dict="$root/tests/fuzz/$target.dict")
+    fi
     if ! "$build/tests/fuzz/fuzz_$target" "$work" "$root/tests/fuzz/corpus_$target" \
-            "$seeds/$target" \
+            "$seeds/$target" "${dictionary[@]}" \
             -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
             -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
             2>"$build/fuzz_$target.log"; then
