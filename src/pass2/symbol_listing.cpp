@@ -47,29 +47,29 @@ PageShape ShapeOfPage(const Options& options) {
 
 // The symbols a walk will visit next, fetched ahead of it: in a chain each
 // symbol's address is only known once the one before it has arrived, so a
-// walk over a large table would wait for memory at every step. The bucket's
-// ordered blocks hold the same symbols in the same order.
+// walk over a large table would wait for memory at every step. The table's
+// chain order holds the same symbols in the same order.
 struct WalkLookahead {
-    static constexpr int kDistance = 32;
+    static constexpr uint32_t kDistance = 32;
     int row = -1;
     int column = -1;
-    BucketCursor cursor;
+    uint32_t next = 0;  // position in chainOrder
+    uint32_t end = 0;
 };
 
 void FetchAhead(const AsmState& state, const SymbolWalk& walk, WalkLookahead& ahead) {
-    int steps = 1;
+    const SymbolTable& table = state.symbols;
+    uint32_t steps = 1;
     if (walk.row != ahead.row || walk.column != ahead.column) {  // a new bucket
         ahead.row = walk.row;
         ahead.column = walk.column;
-        ahead.cursor = {
-            &state.symbols.order[static_cast<size_t>(walk.row)][static_cast<size_t>(walk.column)],
-            0, 0};
+        size_t bucket = static_cast<size_t>(walk.row) * 38 + static_cast<size_t>(walk.column);
+        ahead.next = table.chainStarts[bucket];
+        ahead.end = table.chainStarts[bucket + 1];
         steps = WalkLookahead::kDistance;
     }
-    for (int i = 0; i < steps; ++i) {
-        uint32_t id = NextInBucket(ahead.cursor);
-        if (id == kNoSymbol) return;
-        __builtin_prefetch(&state.symbols.storage[id]);
+    for (uint32_t i = 0; i < steps && ahead.next < ahead.end; ++i) {
+        __builtin_prefetch(&table.storage[table.chainOrder[ahead.next++]]);
     }
 }
 
@@ -149,6 +149,7 @@ void ListSymbols(AsmState& state) {
     // With the listing off and no symbol file the walk would produce nothing.
     bool listing = state.options.listingEnabled && state.options.listingOn;
     if (!listing && !state.listing.symbolFileOpen) return;
+    LinkSymbolChains(state.symbols);
     PageShape shape = ShapeOfPage(state.options);
     std::vector<const Symbol*> page;
     SymbolWalk walk;

@@ -2,18 +2,17 @@
 // two characters, each a chain sorted by name with next and prev links.
 // Symbols live in the chunks of a SymbolStore, which never move.
 //
-// The chains are what the symbol listing walks. Lookups go through a hash of
-// the whole name instead, and a new name finds its place in its chain by
-// binary search in the bucket's ordered blocks, so a program whose names all
-// share their first two characters costs no more than any other.
+// The chains are what the symbol listing walks, and nothing before it: a
+// lookup goes through a hash of the whole name, and the chains are linked
+// once, when they are wanted, by sorting each bucket's names. So a program
+// whose names all share their first two characters costs no more than any
+// other, and a run without a symbol listing never sorts.
 #include "symbols/symbol.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
-#include <tuple>
-#include <utility>
 
 #include "driver/run.h"
 
@@ -56,184 +55,136 @@ uint64_t OrderKey(uint64_t rawKey) {
     return rawKey;
 }
 
-// The hash of a name as a slot's check, whose low bits choose the slot: the
-// high half of the folded name times an odd constant, so that every
-// character reaches the low bits.
-uint32_t CheckOf(uint64_t rawKey) {
+// The hash of a name: the high half of the folded name times an odd
+// constant, so that every character reaches every bit. Its low bits choose
+// the slot, its top 7 bits make the tag.
+uint32_t HashOf(uint64_t rawKey) {
     uint64_t folded = rawKey ^ (rawKey >> 29);
     return static_cast<uint32_t>((folded * 0x9E3779B97F4A7C15ULL) >> 32);
 }
 
-// Empties the index of a table that has never had one or is being reset.
-void ResetIndex(SymbolTable& table) {
-    table.hashSlots.assign(kFirstHashSize, SymbolHashSlot{});
-    table.hashCount = 0;
-    for (auto& row : table.order) {
-        for (SymbolBucketOrder& bucket : row) {
-            bucket.firstKeys.clear();
-            bucket.blocks.clear();
-        }
-    }
+uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >> 25)); }
+
+size_t BucketOf(const Name8& name) {
+    return HashClass(UpperChar(name.chars[0])) * size_t{38} +
+           HashClass(UpperChar(name.chars[1]));
 }
 
-void PlaceInHash(std::vector<SymbolHashSlot>& slots, SymbolHashSlot entry) {
-    size_t mask = slots.size() - 1;
-    size_t i = entry.check & mask;
-    while (slots[i].index != kNoSymbol) i = (i + 1) & mask;
-    slots[i] = entry;
+void PlaceInHash(SymbolTable& table, uint32_t index, uint32_t hash) {
+    size_t mask = table.hashTags.size() - 1;
+    size_t i = hash & mask;
+    while (table.hashTags[i] != 0) i = (i + 1) & mask;
+    table.hashTags[i] = TagOf(hash);
+    table.hashIds[i] = index;
 }
 
-// Enters a new symbol into the hash, doubling it when it would be more than
-// three quarters full; the checks alone place the old entries anew.
-void AddToHash(SymbolTable& table, uint32_t index, uint32_t check) {
-    if (4 * (table.hashCount + 1) > 3 * table.hashSlots.size()) {
-        std::vector<SymbolHashSlot> larger(2 * table.hashSlots.size());
-        for (const SymbolHashSlot& slot : table.hashSlots)
-            if (slot.index != kNoSymbol) PlaceInHash(larger, slot);
-        table.hashSlots.swap(larger);
-    }
-    PlaceInHash(table.hashSlots, {index, check});
-    ++table.hashCount;
+// Empties the hash and gives it `size` slots, then enters the symbols there
+// are, in creation order (a pass along the storage).
+void RebuildHash(SymbolTable& table, size_t size) {
+    table.hashTags.assign(size, 0);
+    table.hashIds.assign(size, kNoSymbol);
+    table.hashCount = table.storage.size();
+    for (const Symbol& symbol : table.storage)
+        PlaceInHash(table, symbol.index, HashOf(RawKey(symbol.name)));
 }
 
 // The symbol whose name has the raw key, or nullptr. The name is compared in
 // the symbol itself, which the caller is about to use anyway.
-Symbol* FindInHash(SymbolTable& table, uint64_t rawKey, uint32_t check) {
-    size_t mask = table.hashSlots.size() - 1;
-    for (size_t i = check & mask;; i = (i + 1) & mask) {
-        const SymbolHashSlot& slot = table.hashSlots[i];
-        if (slot.index == kNoSymbol) return nullptr;
-        if (slot.check != check) continue;
-        Symbol& symbol = table.storage[slot.index];
+Symbol* FindInHash(SymbolTable& table, uint64_t rawKey, uint32_t hash) {
+    const uint8_t tag = TagOf(hash);
+    const uint8_t* tags = table.hashTags.data();
+    size_t mask = table.hashTags.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (tags[i] == 0) return nullptr;
+        if (tags[i] != tag) continue;
+        Symbol& symbol = table.storage[table.hashIds[i]];
         if (RawKey(symbol.name) == rawKey) return &symbol;
     }
 }
 
-// Makes room for one more name in the full block b of a bucket, at `pos`:
-// a name after all others opens a new last block; otherwise the block's upper
-// half moves into a new block behind it. Returns the block and position that
-// take the name.
-std::pair<size_t, uint32_t> MakeRoom(SymbolBucketOrder& order, size_t b, uint32_t pos,
-                                     uint64_t key) {
-    constexpr uint32_t kCapacity = SymbolOrderBlock::kCapacity;
-    if (pos == kCapacity && b + 1 == order.blocks.size()) {
-        order.blocks.push_back(std::make_unique<SymbolOrderBlock>());
-        order.firstKeys.push_back(key);
-        return {b + 1, 0};
-    }
-    constexpr uint32_t kHalf = kCapacity / 2;
-    SymbolOrderBlock& lower = *order.blocks[b];
-    auto upper = std::make_unique<SymbolOrderBlock>();
-    upper->count = kCapacity - kHalf;
-    std::copy(lower.keys.begin() + kHalf, lower.keys.end(), upper->keys.begin());
-    std::copy(lower.ids.begin() + kHalf, lower.ids.end(), upper->ids.begin());
-    lower.count = kHalf;
-    order.firstKeys.insert(order.firstKeys.begin() + static_cast<ptrdiff_t>(b + 1), upper->keys[0]);
-    order.blocks.insert(order.blocks.begin() + static_cast<ptrdiff_t>(b + 1), std::move(upper));
-    if (pos > kHalf) return {b + 1, pos - kHalf};
-    return {b, pos};
-}
-
-// Links a new symbol into its chain between its neighbours in name order.
-void LinkIntoChain(SymbolTable& table, Symbol*& head, Symbol& symbol, uint32_t before,
-                   uint32_t after) {
-    Symbol* prev = before == kNoSymbol ? nullptr : &table.storage[before];
-    Symbol* next = after == kNoSymbol ? nullptr : &table.storage[after];
-    symbol.prev = prev;
-    symbol.next = next;
-    if (prev == nullptr)
-        head = &symbol;
-    else
-        prev->next = &symbol;
-    if (next != nullptr) next->prev = &symbol;
-}
-
-// Enters a new symbol into its bucket's order and its chain. Two binary
-// searches (over the blocks' first keys, then within one block) find the
-// place, whose neighbours are the new symbol's neighbours in the chain.
-void InsertIntoBucket(SymbolTable& table, SymbolBucketOrder& order, Symbol*& head, Symbol& symbol,
-                      uint64_t key) {
-    if (order.blocks.empty()) {
-        order.blocks.push_back(std::make_unique<SymbolOrderBlock>());
-        order.firstKeys.push_back(key);
-    }
-    // Names often come in ascending order (LOOP1, LOOP2, ...): a name after
-    // all others needs no search.
-    SymbolOrderBlock& last = *order.blocks.back();
-    if (last.count > 0 && last.count < SymbolOrderBlock::kCapacity &&
-        key > last.keys[last.count - 1]) {
-        uint32_t before = last.ids[last.count - 1];
-        last.keys[last.count] = key;
-        last.ids[last.count] = symbol.index;
-        ++last.count;
-        LinkIntoChain(table, head, symbol, before, kNoSymbol);
-        return;
-    }
-    auto firstAbove = std::upper_bound(order.firstKeys.begin(), order.firstKeys.end(), key);
-    size_t b = firstAbove == order.firstKeys.begin()
-                   ? 0
-                   : static_cast<size_t>(firstAbove - order.firstKeys.begin()) - 1;
-    SymbolOrderBlock* block = order.blocks[b].get();
-    uint32_t pos = static_cast<uint32_t>(
-        std::lower_bound(block->keys.begin(), block->keys.begin() + block->count, key) -
-        block->keys.begin());
-    uint32_t before = kNoSymbol;
-    uint32_t after = kNoSymbol;
-    if (pos > 0)
-        before = block->ids[pos - 1];
-    else if (b > 0)
-        before = order.blocks[b - 1]->ids[order.blocks[b - 1]->count - 1];
-    if (pos < block->count)
-        after = block->ids[pos];
-    else if (b + 1 < order.blocks.size())
-        after = order.blocks[b + 1]->ids[0];
-
-    if (block->count == SymbolOrderBlock::kCapacity) {
-        std::tie(b, pos) = MakeRoom(order, b, pos, key);
-        block = order.blocks[b].get();
-    }
-    std::copy_backward(block->keys.begin() + pos, block->keys.begin() + block->count,
-                       block->keys.begin() + block->count + 1);
-    std::copy_backward(block->ids.begin() + pos, block->ids.begin() + block->count,
-                       block->ids.begin() + block->count + 1);
-    block->keys[pos] = key;
-    block->ids[pos] = symbol.index;
-    ++block->count;
-    if (pos == 0) order.firstKeys[b] = key;
-    LinkIntoChain(table, head, symbol, before, after);
-}
-
-// A fresh symbol at the end of the storage, entered into the hash, its
-// bucket's order and its chain; running out of memory is the standard
-// failure stop. Kept out of line, so that a lookup that finds its name stays
-// short.
-[[gnu::noinline]] Symbol* NewSymbol(SymbolTable& table, const Name8& name, uint64_t key,
-                                    uint32_t check) {
+// A fresh symbol at the end of the storage, entered into the hash (twice as
+// large when it would be more than three quarters full); running out of
+// memory is the standard failure stop. Kept out of line, so that a lookup
+// that finds its name stays short.
+[[gnu::noinline]] Symbol* NewSymbol(SymbolTable& table, const Name8& name, uint32_t hash) {
     try {
+        if (4 * (table.hashCount + 1) > 3 * table.hashTags.size())
+            RebuildHash(table, 2 * table.hashTags.size());
         Symbol* symbol = &table.storage.emplace_back();
         symbol->name = name;
         symbol->name.length = 8;
         symbol->index = static_cast<uint32_t>(table.storage.size() - 1);
-        AddToHash(table, symbol->index, check);
-        size_t i = HashClass(UpperChar(name.chars[0]));
-        size_t j = HashClass(UpperChar(name.chars[1]));
-        InsertIntoBucket(table, table.order[i][j], table.buckets[i][j], *symbol, key);
+        PlaceInHash(table, symbol->index, hash);
+        ++table.hashCount;
         return symbol;
     } catch (const std::bad_alloc&) {
         StopOnFileFailure("out of memory for symbol", name.View());
     }
 }
 
+// One name of a bucket being sorted: its order key in two halves (so that
+// the entry takes 12 bytes) and its symbol index.
+struct SortEntry {
+    uint32_t keyHigh;
+    uint32_t keyLow;
+    uint32_t index;
+    bool operator<(const SortEntry& other) const {
+        return keyHigh != other.keyHigh ? keyHigh < other.keyHigh : keyLow < other.keyLow;
+    }
+};
+
 }  // namespace
 
 uint8_t HashClass(uint8_t c) { return kHashClasses[c]; }
 
 Symbol* LookupSymbol(SymbolTable& table, const Name8& name) {
-    if (table.hashSlots.empty()) ResetIndex(table);
+    if (table.hashTags.empty()) RebuildHash(table, kFirstHashSize);
     uint64_t rawKey = RawKey(name);
-    uint32_t check = CheckOf(rawKey);
-    if (Symbol* found = FindInHash(table, rawKey, check)) return found;
-    return NewSymbol(table, name, OrderKey(rawKey), check);
+    uint32_t hash = HashOf(rawKey);
+    if (Symbol* found = FindInHash(table, rawKey, hash)) return found;
+    return NewSymbol(table, name, hash);
+}
+
+void LinkSymbolChains(SymbolTable& table) {
+    try {
+        // The indices bucket by bucket, each bucket in creation order ...
+        std::array<uint32_t, kSymbolBuckets + 1>& starts = table.chainStarts;
+        starts.fill(0);
+        for (const Symbol& symbol : table.storage) ++starts[BucketOf(symbol.name) + 1];
+        for (size_t b = 0; b < kSymbolBuckets; ++b) starts[b + 1] += starts[b];
+        table.chainOrder.assign(table.storage.size(), kNoSymbol);
+        std::array<uint32_t, kSymbolBuckets> fill;
+        std::copy(starts.begin(), starts.end() - 1, fill.begin());
+        for (const Symbol& symbol : table.storage)
+            table.chainOrder[fill[BucketOf(symbol.name)]++] = symbol.index;
+        // ... then each bucket sorted by name and linked in that order.
+        std::vector<SortEntry> entries;
+        for (size_t b = 0; b < kSymbolBuckets; ++b) {
+            entries.clear();
+            for (uint32_t k = starts[b]; k < starts[b + 1]; ++k) {
+                uint32_t id = table.chainOrder[k];
+                uint64_t key = OrderKey(RawKey(table.storage[id].name));
+                entries.push_back({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key), id});
+            }
+            std::sort(entries.begin(), entries.end());
+            Symbol* prev = nullptr;
+            Symbol*& head = table.buckets[b / 38][b % 38];
+            head = nullptr;
+            for (size_t k = 0; k < entries.size(); ++k) {
+                Symbol* symbol = &table.storage[entries[k].index];
+                table.chainOrder[starts[b] + k] = entries[k].index;
+                symbol->prev = prev;
+                symbol->next = nullptr;
+                if (prev == nullptr)
+                    head = symbol;
+                else
+                    prev->next = symbol;
+                prev = symbol;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        StopOnFileFailure("out of memory for symbol", "table");
+    }
 }
 
 bool MayDefine(const Symbol& symbol) { return !(symbol.defined && !symbol.redefinable); }
@@ -245,7 +196,9 @@ Symbol* SymbolAt(SymbolTable& table, uint32_t index) {
 void InitSymbolTable(SymbolTable& table) {
     for (auto& row : table.buckets) row.fill(nullptr);
     table.storage.clear();
-    ResetIndex(table);
+    table.chainOrder.clear();
+    table.chainStarts.fill(0);
+    RebuildHash(table, kFirstHashSize);
     for (const PredefinedName& row : kPredefinedNames) {
         Symbol* symbol = LookupSymbol(table, Name8::From(row.name));
         symbol->kind = row.kind;

@@ -34,31 +34,6 @@ struct Symbol {
 
 constexpr uint32_t kNoSymbol = UINT32_MAX;
 
-// One slot of the name hash: a symbol index and 32 bits of the name's hash,
-// which choose the slot and spare a probe the look at a symbol that does not
-// match.
-struct SymbolHashSlot {
-    uint32_t index = kNoSymbol;
-    uint32_t check = 0;
-};
-
-// Up to 64 names of one bucket, in name order: each name as a number that
-// orders like the chain (OrderKey) and its symbol index.
-struct SymbolOrderBlock {
-    static constexpr uint32_t kCapacity = 64;
-    uint32_t count = 0;
-    std::array<uint64_t, kCapacity> keys;
-    std::array<uint32_t, kCapacity> ids;
-};
-
-// The names of one bucket in name order, in blocks; firstKeys[b] is the first
-// key of blocks[b]. A full block is split in two, or, when the new name comes
-// after all others, left full and followed by a new block.
-struct SymbolBucketOrder {
-    std::vector<uint64_t> firstKeys;
-    std::vector<std::unique_ptr<SymbolOrderBlock>> blocks;
-};
-
 // Owns every symbol, in creation order (the symbol index), in chunks of 1024
 // that are never moved or freed until clear(): a symbol stays where it was
 // created. Used like a container of Symbol.
@@ -112,41 +87,29 @@ private:
     size_t count = 0;
 };
 
+constexpr size_t kSymbolBuckets = 38 * 38;
+
 struct SymbolTable {
     std::array<std::array<Symbol*, 38>, 38> buckets{};
     SymbolStore storage;  // owns every symbol; symbols never move
 
-    // The lookup index beside the chains, so that no lookup walks a chain,
-    // however many names share their first two characters:
-    // - hashSlots: open addressing over the 8 name characters, a power of two
-    //   in size and at most three quarters full (doubled as it fills);
-    // - per bucket the names in order, in blocks (SymbolBucketOrder), where
-    //   two binary searches find the neighbours between which a new name
-    //   joins its sorted chain.
-    std::vector<SymbolHashSlot> hashSlots;
+    // The lookup index: open addressing over the 8 name characters, a power
+    // of two in size and at most three quarters full (rebuilt twice as large
+    // as it fills). Per slot a tag byte (0 empty, else 0x80 and 7 bits of
+    // the name's hash) and the symbol index. The tags are a small array that
+    // stays in the cache, so a new name is found absent without a look at
+    // the larger index array or at any symbol.
+    std::vector<uint8_t> hashTags;
+    std::vector<uint32_t> hashIds;
     size_t hashCount = 0;
-    std::array<std::array<SymbolBucketOrder, 38>, 38> order;
-};
 
-// Reads a bucket's symbols in chain order from its ordered blocks: for a walk
-// along the chain that wants to fetch the symbols ahead of it (following the
-// chain's links is one dependent memory access per symbol).
-struct BucketCursor {
-    const SymbolBucketOrder* order = nullptr;
-    size_t block = 0;
-    uint32_t offset = 0;
+    // The chains are linked by LinkSymbolChains, not by each lookup: until
+    // then next and prev are null. chainOrder then holds every symbol index
+    // bucket by bucket ([0][0], [0][1], ...), each bucket in chain order,
+    // bucket b at [chainStarts[b], chainStarts[b + 1]).
+    std::vector<uint32_t> chainOrder;
+    std::array<uint32_t, kSymbolBuckets + 1> chainStarts{};
 };
-// The index of the cursor's next symbol, or kNoSymbol after the last; advances.
-inline uint32_t NextInBucket(BucketCursor& cursor) {
-    const SymbolBucketOrder& order = *cursor.order;
-    while (cursor.block < order.blocks.size()) {
-        const SymbolOrderBlock& block = *order.blocks[cursor.block];
-        if (cursor.offset < block.count) return block.ids[cursor.offset++];
-        ++cursor.block;
-        cursor.offset = 0;
-    }
-    return kNoSymbol;
-}
 
 // Class of a character for the two-character hash: digits 1..10, A..K 11..21,
 // L..Z 23..37 (either case), everything else 0.
@@ -157,6 +120,9 @@ void InitSymbolTable(SymbolTable& table);
 // Finds the symbol of `name` (upper case, blank-padded), creating an
 // undefined one (kind 72) when there is none.
 Symbol* LookupSymbol(SymbolTable& table, const Name8& name);
+// Links every symbol into the sorted chain of its bucket (heads in buckets,
+// next and prev) and fills chainOrder; links anew after further lookups.
+void LinkSymbolChains(SymbolTable& table);
 // True unless the symbol is defined and not redefinable.
 bool MayDefine(const Symbol& symbol);
 // The symbol with the given index, or nullptr when there is none.

@@ -9,7 +9,8 @@
 namespace {
 
 // The user symbols in walk order, by their names without the padding.
-std::vector<std::string> WalkUserSymbols(const AsmState& state) {
+std::vector<std::string> WalkUserSymbols(AsmState& state) {
+    LinkSymbolChains(state.symbols);
     std::vector<std::string> names;
     SymbolWalk walk;
     for (NextWalkSymbol(state, walk); walk.current != nullptr; NextWalkSymbol(state, walk)) {

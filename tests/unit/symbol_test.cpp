@@ -16,8 +16,9 @@ class SymbolTableTest : public testing::Test {
 protected:
     void SetUp() override { InitSymbolTable(table); }
     Symbol* Lookup(std::string_view name) { return LookupSymbol(table, Name8::From(name)); }
-    // The names of the chain of bucket [i][j], head to tail.
+    // The names of the chain of bucket [i][j], head to tail, once linked.
     std::vector<std::string> Chain(int i, int j) {
+        LinkSymbolChains(table);
         std::vector<std::string> names;
         for (Symbol* s = table.buckets[i][j]; s != nullptr; s = s->next) {
             std::string name(s->name.View());
@@ -25,14 +26,17 @@ protected:
         }
         return names;
     }
-    // Every chain sorted, linked both ways, in the bucket of its hash; returns
-    // the number of symbols met.
+    // Once linked, every chain sorted, linked both ways, in the bucket of its
+    // hash and in the chain order; returns the number of symbols met.
     size_t CheckInvariants() {
+        LinkSymbolChains(table);
         size_t count = 0;
         for (int i = 0; i < 38; ++i) {
             for (int j = 0; j < 38; ++j) {
                 const Symbol* prev = nullptr;
+                uint32_t position = table.chainStarts[static_cast<size_t>(i * 38 + j)];
                 for (const Symbol* s = table.buckets[i][j]; s != nullptr; s = s->next) {
+                    EXPECT_EQ(table.chainOrder[position++], s->index);
                     EXPECT_EQ(s->prev, prev);
                     if (prev != nullptr) {
                         EXPECT_LT(prev->name.Compare(s->name), 0);
@@ -43,8 +47,10 @@ protected:
                     prev = s;
                     ++count;
                 }
+                EXPECT_EQ(position, table.chainStarts[static_cast<size_t>(i * 38 + j + 1)]);
             }
         }
+        EXPECT_EQ(table.chainOrder.size(), count);
         return count;
     }
 
@@ -243,9 +249,8 @@ TEST_F(SymbolTableTest, NamesThatShareTheirFirstTwoCharacters) {
     EXPECT_EQ(CheckInvariants(), 126u);
 }
 
-// Names in ascending order fill each block of their bucket before the next
-// one opens; names that then come between them split full blocks. The chain
-// stays sorted and complete either way.
+// Names in ascending order, linked; then names that come between them and
+// one before all: linked anew, the chain is sorted and complete again.
 TEST_F(SymbolTableTest, AscendingNamesAndNamesBetweenThem) {
     std::set<std::string> sorted;
     for (int n = 0; n < 300; ++n) {
@@ -254,6 +259,8 @@ TEST_F(SymbolTableTest, AscendingNamesAndNamesBetweenThem) {
         Lookup(name);
         sorted.insert(name);
     }
+    EXPECT_EQ(Chain(HashClass('Q'), HashClass('Q')),
+              std::vector<std::string>(sorted.begin(), sorted.end()));
     for (int n = 299; n >= 0; n -= 7) {
         char name[9];
         std::snprintf(name, sizeof name, "QQ%04d", 2 * n + 1);
@@ -273,6 +280,7 @@ TEST(SymbolTableWithoutInit, LookupStillWorks) {
     Symbol* a = LookupSymbol(table, Name8::From("A"));
     EXPECT_EQ(LookupSymbol(table, Name8::From("B")), b);
     EXPECT_EQ(a->index, 1u);
+    LinkSymbolChains(table);
     EXPECT_EQ(table.buckets[11][0], a);
     EXPECT_EQ(table.buckets[12][0], b);
 }
