@@ -83,7 +83,6 @@ void PlaceInHash(SymbolTable& table, uint32_t index, uint32_t hash) {
 void RebuildHash(SymbolTable& table, size_t size) {
     table.hashTags.assign(size, 0);
     table.hashIds.assign(size, kNoSymbol);
-    table.hashCount = table.storage.size();
     for (const Symbol& symbol : table.storage)
         PlaceInHash(table, symbol.index, HashOf(RawKey(symbol.name)));
 }
@@ -108,14 +107,14 @@ Symbol* FindInHash(SymbolTable& table, uint64_t rawKey, uint32_t hash) {
 // that finds its name stays short.
 [[gnu::noinline]] Symbol* NewSymbol(SymbolTable& table, const Name8& name, uint32_t hash) {
     try {
-        if (4 * (table.hashCount + 1) > 3 * table.hashTags.size())
+        // The hash holds every symbol there is.
+        if (4 * (table.storage.size() + 1) > 3 * table.hashTags.size())
             RebuildHash(table, 2 * table.hashTags.size());
         Symbol* symbol = &table.storage.emplace_back();
         symbol->name = name;
         symbol->name.length = 8;
         symbol->index = static_cast<uint32_t>(table.storage.size() - 1);
         PlaceInHash(table, symbol->index, hash);
-        ++table.hashCount;
         return symbol;
     } catch (const std::bad_alloc&) {
         StopOnFileFailure("out of memory for symbol", name.View());

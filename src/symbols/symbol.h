@@ -101,7 +101,6 @@ struct SymbolTable {
     // the larger index array or at any symbol.
     std::vector<uint8_t> hashTags;
     std::vector<uint32_t> hashIds;
-    size_t hashCount = 0;
 
     // The chains are linked by LinkSymbolChains, not by each lookup: until
     // then next and prev are null. chainOrder then holds every symbol index
