@@ -9,6 +9,7 @@
 #include "host/host.h"
 
 struct AsmState;
+struct Symbol;
 struct Token;
 
 // One postfix element; exactly 8 bytes, the layout of the expression file:
@@ -61,8 +62,10 @@ struct ExprResult {
 // writes exactly one deferred record for it, or calls DiscardExpression.
 ExprResult ParseExpression(AsmState& state);
 void DiscardExpression(AsmState& state);
-// Appends an assign element for `label` (its symbol set) to the expression
-// just deferred.
+// Appends an assign element for `symbol` (a label's, at `column`) to the
+// expression just deferred.
+void AppendAssign(AsmState& state, const Symbol& symbol, uint8_t column);
+// The same for a label token: its symbol, or the symbol of its name.
 void AppendAssign(AsmState& state, const Token& label);
 // An element that would make its expression longer than kExprSlotsUsable
 // slots is dropped (diagnostic 3, once per expression).

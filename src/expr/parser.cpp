@@ -219,10 +219,14 @@ ExprResult ParseExpression(AsmState& state) {
 
 void DiscardExpression(AsmState& state) { state.expr.exprCount = state.expr.exprStart; }
 
+void AppendAssign(AsmState& state, const Symbol& symbol, uint8_t column) {
+    AppendElement(state, ExprCode::Assign, 0, symbol.index, column);
+    ExprState& expr = state.expr;
+    expr.exprList[expr.exprStart].value = static_cast<int16_t>(expr.exprCount - 1);
+}
+
 void AppendAssign(AsmState& state, const Token& label) {
     Symbol* symbol = label.symbol;
     if (symbol == nullptr) symbol = LookupSymbol(state.symbols, label.name);
-    AppendElement(state, ExprCode::Assign, 0, symbol->index, label.column);
-    ExprState& expr = state.expr;
-    expr.exprList[expr.exprStart].value = static_cast<int16_t>(expr.exprCount - 1);
+    AppendAssign(state, *symbol, label.column);
 }

@@ -129,7 +129,7 @@ void DoRs(AsmState& state) { Reserve(state, Record::ReserveRs); }
 void DefineLabelsPending(AsmState& state, bool redefinable) {
     PassOneState& p1 = state.pass1;
     for (int i = 0; i < p1.labelCount; ++i) {
-        Token& label = p1.labels[i];
+        const LineLabel& label = p1.labels[i];
         Symbol* symbol = LookupSymbol(state.symbols, label.name);
         if (!MayDefine(*symbol)) {
             ReportError(state, ErrorCode::RedefineNotAllowed, state.reader.column);
@@ -140,8 +140,7 @@ void DefineLabelsPending(AsmState& state, bool redefinable) {
         symbol->kind = Kind::UserSymbol;
         symbol->value = static_cast<int16_t>(p1.lineAddress);
         symbol->redefinable = redefinable;
-        label.symbol = symbol;
-        AppendAssign(state, label);
+        AppendAssign(state, *symbol, label.column);
     }
 }
 

@@ -1,10 +1,10 @@
 // The instruction encoder: turns one 8048 instruction statement into records.
 //
 // The dispatcher picks one of twenty-two encoding procedures from the opcode
-// table. Every procedure defines the line's labels first, reads its operands
-// through the two check idioms (Requires: stop with nothing written; Expects:
-// report and go on as if the operand had been there), and writes either the
-// whole instruction or nothing. An operand whose value is not yet known
+// table and defines the line's labels before it runs. Every procedure reads
+// its operands through the two check idioms (Requires: stop with nothing
+// written; Expects: report and go on as if the operand had been there), and
+// writes either the whole instruction or nothing. An operand whose value is not yet known
 // leaves its expression kept for pass 2 and is written as a deferred record
 // (28 immediate data, 29 jump within a page, 30 long jump).
 #include <array>
@@ -137,7 +137,6 @@ bool IsPort(int p, int low, int high) { return p >= low && p <= high; }
 // The encoding procedures. Each is entered with the token on the mnemonic.
 
 void EncodeImplied(AsmState& state, const Params& op) {
-    DefineLineLabels(state, false);
     WriteOneByte(state, op[0]);
     NextToken(state);
 }
@@ -159,7 +158,6 @@ void EncodeAccumulatorSource(AsmState& state, const Params& op) {
 }
 
 void EncodeAccumulatorOp(AsmState& state, const Params& op) {
-    DefineLineLabels(state, false);
     NextToken(state);
     if (!Requires(state, Kind::Acc, ErrorCode::ImproperElement)) return;
     if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
@@ -167,7 +165,6 @@ void EncodeAccumulatorOp(AsmState& state, const Params& op) {
 }
 
 void EncodeLogicOp(AsmState& state, const Params& op) {
-    DefineLineLabels(state, false);
     NextToken(state);
     if (Accept(state, Kind::Acc)) {
         if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
@@ -248,7 +245,6 @@ void EncodeMovFromAccumulator(AsmState& state, int opcode) {
 }
 
 void EncodeMov(AsmState& state, const Params&) {
-    DefineLineLabels(state, false);
     NextToken(state);
     if (Accept(state, Kind::Acc)) {
         EncodeMovToAccumulator(state);
@@ -292,7 +288,6 @@ void CheckFormPresent(AsmState& state, int opcode) {
 }
 
 void EncodeSingleOperand(AsmState& state, const Params& op) {
-    DefineLineLabels(state, false);
     NextToken(state);
     int flag = FlagParameter(state.token.kind);
     if (Accept(state, Kind::Acc)) {
@@ -316,7 +311,6 @@ void EncodeSingleOperand(AsmState& state, const Params& op) {
 }
 
 void EncodeConditionalJump(AsmState& state, const Params& op) {
-    DefineLineLabels(state, false);
     state.pass1.locationCounter += 2;
     NextToken(state);
     WritePageJump(state, op[0]);
@@ -325,7 +319,6 @@ void EncodeConditionalJump(AsmState& state, const Params& op) {
 // DJNZ Rn,addr. Without a register the instruction still takes its two
 // bytes, with R0 in the register field.
 void EncodeDjnz(AsmState& state, const Params&) {
-    DefineLineLabels(state, false);
     NextToken(state);
     int n = 0;
     if (Is(state, Kind::Register)) {
@@ -341,7 +334,6 @@ void EncodeDjnz(AsmState& state, const Params&) {
 // JMP and CALL: bits 8..10 of the target go into the opcode; bits 11..15
 // are dropped.
 void EncodeLongJump(AsmState& state, const Params& op) {
-    DefineLineLabels(state, false);
     state.pass1.locationCounter += 2;
     NextToken(state);
     ExprResult target = ParseExpression(state);
@@ -354,7 +346,6 @@ void EncodeLongJump(AsmState& state, const Params& op) {
 }
 
 void EncodeJmpp(AsmState& state, const Params&) {
-    DefineLineLabels(state, false);
     NextToken(state);
     WriteOneByte(state, 0xB3);
     Expects(state, Kind::At, ErrorCode::ImproperElement);
@@ -383,7 +374,6 @@ void EncodePortInput(AsmState& state, const Params& op) {
 
 // Parameters: inPort, inBus, outPort, outBus, inDbb, outDbb.
 void EncodePortTransfer(AsmState& state, const Params& op) {
-    DefineLineLabels(state, false);
     NextToken(state);
     if (Accept(state, Kind::Acc)) {
         EncodePortInput(state, op);
@@ -414,7 +404,6 @@ void EncodePortTransfer(AsmState& state, const Params& op) {
 
 // ANLD and ORLD: Pp,A with P4..P7.
 void EncodeExpanderOp(AsmState& state, const Params& op) {
-    DefineLineLabels(state, false);
     NextToken(state);
     int p = 0;
     if (!RequirePort(state, p)) return;
@@ -425,7 +414,6 @@ void EncodeExpanderOp(AsmState& state, const Params& op) {
 }
 
 void EncodeMovd(AsmState& state, const Params&) {
-    DefineLineLabels(state, false);
     NextToken(state);
     int p = 0;
     if (Accept(state, Kind::Acc)) {
@@ -445,7 +433,6 @@ void EncodeMovd(AsmState& state, const Params&) {
 }
 
 void EncodeXch(AsmState& state, const Params&) {
-    DefineLineLabels(state, false);
     NextToken(state);
     Expects(state, Kind::Acc, ErrorCode::ImproperElement);
     Expects(state, Kind::Comma, ErrorCode::CommaExpected);
@@ -462,7 +449,6 @@ void EncodeXch(AsmState& state, const Params&) {
 }
 
 void EncodeXchd(AsmState& state, const Params&) {
-    DefineLineLabels(state, false);
     NextToken(state);
     Expects(state, Kind::Acc, ErrorCode::ImproperElement);
     Expects(state, Kind::Comma, ErrorCode::CommaExpected);
@@ -473,7 +459,6 @@ void EncodeXchd(AsmState& state, const Params&) {
 }
 
 void EncodeMovx(AsmState& state, const Params&) {
-    DefineLineLabels(state, false);
     NextToken(state);
     int n = 0;
     if (Accept(state, Kind::Acc)) {
@@ -494,7 +479,6 @@ void EncodeMovx(AsmState& state, const Params&) {
 
 // MOVP and MOVP3: A,@A.
 void EncodeMovp(AsmState& state, const Params& op) {
-    DefineLineLabels(state, false);
     NextToken(state);
     Expects(state, Kind::Acc, ErrorCode::ImproperElement);
     Expects(state, Kind::Comma, ErrorCode::CommaExpected);
@@ -504,7 +488,6 @@ void EncodeMovp(AsmState& state, const Params& op) {
 }
 
 void EncodeStrt(AsmState& state, const Params&) {
-    DefineLineLabels(state, false);
     NextToken(state);
     if (Accept(state, Kind::Timer)) {
         WriteOneByte(state, 0x55);
@@ -516,7 +499,6 @@ void EncodeStrt(AsmState& state, const Params&) {
 }
 
 void EncodeStop(AsmState& state, const Params&) {
-    DefineLineLabels(state, false);
     NextToken(state);
     WriteOneByte(state, 0x65);
     Expects(state, Kind::Tcnt, ErrorCode::ImproperElement);
@@ -524,7 +506,6 @@ void EncodeStop(AsmState& state, const Params&) {
 
 // Parameters: tcnti, i.
 void EncodeEnable(AsmState& state, const Params& op) {
-    DefineLineLabels(state, false);
     NextToken(state);
     if (Accept(state, Kind::Tcnti)) {
         WriteOneByte(state, op[0]);
@@ -545,7 +526,6 @@ void EncodeEnable(AsmState& state, const Params& op) {
 
 // Parameters: tcnti, i.
 void EncodeDisable(AsmState& state, const Params& op) {
-    DefineLineLabels(state, false);
     NextToken(state);
     if (Accept(state, Kind::Tcnti)) {
         WriteOneByte(state, op[0]);
@@ -559,7 +539,6 @@ void EncodeDisable(AsmState& state, const Params& op) {
 // ENT0 CLK; the clock output does not exist at level 2 (45 once the scanner
 // is on the operand), but the byte is written all the same.
 void EncodeEnt0(AsmState& state, const Params&) {
-    DefineLineLabels(state, false);
     NextToken(state);
     if (AtLevel2(state)) Report(state, ErrorCode::MachineLevel);
     WriteOneByte(state, 0x75);
@@ -567,7 +546,6 @@ void EncodeEnt0(AsmState& state, const Params&) {
 }
 
 void EncodeSel(AsmState& state, const Params&) {
-    DefineLineLabels(state, false);
     NextToken(state);
     if (Accept(state, Kind::Rb0)) {
         WriteOneByte(state, 0xC5);
@@ -624,23 +602,14 @@ constexpr bool EveryEncodingHasAProcedure() {
 }
 static_assert(EveryEncodingHasAProcedure(), "each encoding names its procedure");
 
-bool LevelMismatch(const AsmState& state, LevelRule rule) {
-    switch (rule) {
-        case LevelRule::Not2:
-            return AtLevel2(state);
-        case LevelRule::Only2:
-            return !AtLevel2(state);
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 void EncodeInstruction(AsmState& state) {
-    const OpcodeRow* row = FindOpcodeRow(state.token.kind);
-    if (row == nullptr || row->encoding == Encoding::None) return;
-    if (LevelMismatch(state, row->levelRule)) Report(state, ErrorCode::MachineLevel);
-    Procedure procedure = kProcedures[static_cast<int>(row->encoding)];
-    procedure(state, ParametersAtLevel(*row, state.options.machineLevel));
+    const uint8_t kind = state.token.kind;
+    if (kind < Kind::FirstMnemonic || kind > Kind::LastMnemonic) return;
+    const OpcodeDispatch& entry = kOpcodeDispatch[AtLevel2(state)][kind - Kind::FirstMnemonic];
+    if (entry.encoding == Encoding::None) return;
+    if (entry.levelMismatch) Report(state, ErrorCode::MachineLevel);
+    if (state.pass1.labelCount > 0) DefineLineLabels(state, false);
+    kProcedures[static_cast<int>(entry.encoding)](state, entry.params);
 }

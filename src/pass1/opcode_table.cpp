@@ -94,7 +94,36 @@ static_assert(kOpcodeTable.size() == Kind::LastMnemonic - Kind::FirstMnemonic + 
               "one row for every kind of the mnemonic range");
 static_assert(RowsMatchTheirKinds(), "each row is at the index of its kind");
 
+constexpr std::array<uint8_t, 6> ParametersOf(const OpcodeRow& row, int machineLevel) {
+    std::array<uint8_t, 6> params = row.params;
+    if (machineLevel == 2 && row.zeroAtLevel2 != kNoParameter) params[row.zeroAtLevel2] = 0;
+    return params;
+}
+
+// The level rules as the dispatcher applies them: levels other than 2 count
+// as level 1.
+constexpr bool LevelMismatch(LevelRule rule, bool atLevel2) {
+    return (rule == LevelRule::Not2 && atLevel2) || (rule == LevelRule::Only2 && !atLevel2);
+}
+
+constexpr std::array<std::array<OpcodeDispatch, kOpcodeRowCount>, 2> MakeDispatchTable() {
+    std::array<std::array<OpcodeDispatch, kOpcodeRowCount>, 2> table{};
+    for (int level2 = 0; level2 < 2; ++level2) {
+        for (int i = 0; i < kOpcodeRowCount; ++i) {
+            const OpcodeRow& row = kOpcodeTable[i];
+            OpcodeDispatch& entry = table[level2][i];
+            entry.encoding = row.encoding;
+            entry.levelMismatch = LevelMismatch(row.levelRule, level2 == 1);
+            entry.params = ParametersOf(row, level2 == 1 ? 2 : 1);
+        }
+    }
+    return table;
+}
+
 }  // namespace
+
+constexpr std::array<std::array<OpcodeDispatch, kOpcodeRowCount>, 2> kOpcodeDispatch =
+    MakeDispatchTable();
 
 const OpcodeRow* FindOpcodeRow(uint8_t kind) {
     if (kind < Kind::FirstMnemonic || kind > Kind::LastMnemonic) return nullptr;
@@ -102,7 +131,5 @@ const OpcodeRow* FindOpcodeRow(uint8_t kind) {
 }
 
 std::array<uint8_t, 6> ParametersAtLevel(const OpcodeRow& row, int machineLevel) {
-    std::array<uint8_t, 6> params = row.params;
-    if (machineLevel == 2 && row.zeroAtLevel2 != kNoParameter) params[row.zeroAtLevel2] = 0;
-    return params;
+    return ParametersOf(row, machineLevel);
 }

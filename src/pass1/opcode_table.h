@@ -52,6 +52,20 @@ struct OpcodeRow {
 
 constexpr int kOpcodeRowCount = Kind::LastMnemonic - Kind::FirstMnemonic + 1;
 
+// What the dispatcher needs of a row at one machine level: the encoding, the
+// parameters as they apply there, and whether its level check (diagnostic
+// 45 before the procedure) fails.
+struct OpcodeDispatch {
+    Encoding encoding = Encoding::None;
+    bool levelMismatch = false;
+    std::array<uint8_t, 6> params{};
+};
+
+// Every row prepared for both levels, so that dispatching is one lookup:
+// [machine level is 2][kind - Kind::FirstMnemonic]. The rows and
+// ParametersAtLevel are the source of this table.
+extern const std::array<std::array<OpcodeDispatch, kOpcodeRowCount>, 2> kOpcodeDispatch;
+
 // The row of a mnemonic kind, or nullptr for a kind outside 73..137.
 const OpcodeRow* FindOpcodeRow(uint8_t kind);
 // The parameters of a row as they apply at the given machine level.

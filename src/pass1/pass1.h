@@ -11,11 +11,18 @@ struct AsmState;
 
 constexpr int kMaxLabels = 32;
 
+// A label of the current statement: what defining it and its diagnostics
+// need (the label token's text is never used).
+struct LineLabel {
+    Name8 name;
+    uint8_t column = 0;
+};
+
 struct PassOneState {
     uint16_t locationCounter = 0;
     uint16_t lineAddress = 0;
     int16_t labelCount = 0;
-    std::array<Token, kMaxLabels> labels{};
+    std::array<LineLabel, kMaxLabels> labels{};
     bool previousLineListed = true;
     bool dataContinuation = false;
     bool echoPassOne = true;
@@ -31,6 +38,8 @@ void ProcessStatement(AsmState& state);
 void FinishLine(AsmState& state);
 void ReportPassOneDiagnostics(AsmState& state);
 void RecordLabel(AsmState& state);
+// Defines the statement's labels at lineAddress and empties the list; a
+// statement without labels costs a test of the count.
 void DefineLineLabels(AsmState& state, bool redefinable);
 void FinishPassOne(AsmState& state);
 // The record that ends the current source line: applies the listing state

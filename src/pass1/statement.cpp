@@ -79,13 +79,17 @@ void RecordLabel(AsmState& state) {
         ReportError(state, ErrorCode::TooManyLabels, state.reader.column);
         return;
     }
-    p1.labels[p1.labelCount++] = state.token;
+    LineLabel& label = p1.labels[p1.labelCount++];
+    label.name = state.token.name;
+    label.column = state.token.column;
 }
 
-void DefineLineLabels(AsmState& state, bool redefinable) {
+namespace {
+
+[[gnu::noinline]] void DefineEachLabel(AsmState& state, bool redefinable) {
     PassOneState& p1 = state.pass1;
     for (int i = 0; i < p1.labelCount; ++i) {
-        const Token& label = p1.labels[i];
+        const LineLabel& label = p1.labels[i];
         Symbol* symbol = LookupSymbol(state.symbols, label.name);
         if (!MayDefine(*symbol)) {
             ReportError(state, ErrorCode::RedefineSymbol, label.column);
@@ -101,24 +105,36 @@ void DefineLineLabels(AsmState& state, bool redefinable) {
     p1.labelCount = 0;
 }
 
+// The operator words as opcodes (see TakeDottedName).
+[[gnu::noinline]] void ProcessOperatorWordStatement(AsmState& state) {
+    if (state.token.name.length == 0) {
+        ProcessDirective(state);  // "&" and the like: an undefined opcode
+        return;
+    }
+    TakeDottedName(state);
+    if (state.token.kind > Kind::Undefined)
+        EncodeInstruction(state);
+    else
+        ProcessDirective(state);
+}
+
+}  // namespace
+
+void DefineLineLabels(AsmState& state, bool redefinable) {
+    if (state.pass1.labelCount > 0) DefineEachLabel(state, redefinable);
+}
+
 void ProcessStatement(AsmState& state) {
     state.pass1.dataItemCount = -1;
     const Symbol* firstWord = state.token.symbol;
-    bool handled = false;
-    if (IsOperatorWordKind(state.token.kind)) {
-        if (state.token.name.length == 0) {
-            ProcessDirective(state);  // "&" and the like: an undefined opcode
-            handled = true;
-        } else {
-            TakeDottedName(state);
-        }
-    }
-    if (!handled) {
-        if (state.token.kind > Kind::Undefined)
-            EncodeInstruction(state);
-        else
-            ProcessDirective(state);
-    }
+    const uint8_t kind = state.token.kind;
+    // The operator words all lie below Kind::Undefined.
+    if (kind > Kind::Undefined)
+        EncodeInstruction(state);
+    else if (IsOperatorWordKind(kind))
+        ProcessOperatorWordStatement(state);
+    else
+        ProcessDirective(state);
     if (firstWord != nullptr && firstWord->level > state.options.machineLevel)
         ReportError(state, ErrorCode::MachineLevel, 0);
 }
@@ -134,9 +150,12 @@ uint8_t ChooseLineEndRecord(AsmState& state) {
     return state.diagnostics.errorCount > 0 ? Record::LineListed : p1.lineRecordType;
 }
 
-void FinishLine(AsmState& state) {
+namespace {
+
+// FinishLine past the trailing blank: the leftover check, the line's
+// diagnostics and its line end, and the next line's first token.
+[[gnu::noinline]] void FinishLineInFull(AsmState& state) {
     PassOneState& p1 = state.pass1;
-    if (state.token.kind == Kind::Blank) ScanToken(state);
     if (state.token.kind != Kind::EndOfLine && !state.sourceEnded) {
         ReportError(state, ErrorCode::UnnecessaryExpressions, state.reader.column);
         while (state.token.kind != Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
@@ -160,6 +179,28 @@ void FinishLine(AsmState& state) {
     if (state.records.shortWrites != shortWritesBefore) ReportError(state, ErrorCode::DiskFull, 0);
     // After .END the rest of the source is never read, not even one token.
     if (state.token.kind == Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
+}
+
+}  // namespace
+
+void FinishLine(AsmState& state) {
+    PassOneState& p1 = state.pass1;
+    if (state.token.kind == Kind::Blank) ScanToken(state);
+    IntermediateStream& records = state.records;
+    // The common line: it has ended, raised nothing and broken no data list,
+    // and its line end fits the buffer. Nothing is left over, nothing is
+    // reported, and no block is spilled, so no "disk full" can arise: what
+    // FinishLineInFull does comes down to the line end and the next token.
+    if (state.token.kind != Kind::EndOfLine || state.diagnostics.errorCount != 0 ||
+        p1.dataContinuation || records.position >= kRecordBlock) {
+        FinishLineInFull(state);
+        return;
+    }
+    records.buffer[static_cast<size_t>(records.position++)] = ChooseLineEndRecord(state);
+    p1.previousLineListed = state.options.listingOn;
+    p1.nextLineRecordType = Record::LineListed;
+    state.reader.column = 0;
+    if (!state.sourceEnded) ScanToken(state);
 }
 
 void ReportPassOneDiagnostics(AsmState& state) {

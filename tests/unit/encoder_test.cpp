@@ -429,6 +429,20 @@ TEST(Encoder, LabelsAreDefinedAtTheInstructionAddress) {
     EXPECT_EQ(Find(state, "AGAIN")->value, 3);
 }
 
+// The dispatcher's level check comes before the labels are defined: a label
+// defined twice on a line that fails the check reports 45, then 12.
+TEST(Encoder, LevelCheckPrecedesTheLabelDefinitions) {
+    TestRun run(" NOP\r\nTWICE: NOP\r\nTWICE: JNI TWICE\r\nONCE: MOVX A,@R0\r\n");
+    AsmState& state = RunPassOneAt(run, 2);
+    std::vector<LineRecords> lines = ReadLines(state);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2].diagnostics, (Bytes{k45, 12}));
+    EXPECT_EQ(lines[2].code, (Bytes{2, 0x86, 0x01}));
+    EXPECT_EQ(lines[3].diagnostics, Bytes{k45});
+    EXPECT_EQ(Find(state, "TWICE")->value, 1);
+    EXPECT_EQ(Find(state, "ONCE")->value, 4);
+}
+
 // An operand word standing first is no instruction: nothing is defined or
 // written, and the word is left over for the end-of-statement check.
 TEST(Encoder, OperandWordFirstDoesNothing) {
@@ -556,6 +570,54 @@ TEST(Encoder, DispatchTableCoversTheMnemonicRange) {
         EXPECT_EQ(row->kind, kind);
         bool unused = kind == 134 || kind == 136;
         EXPECT_EQ(row->encoding == Encoding::None, unused) << kind;
+    }
+}
+
+// The dispatch table holds each row as it applies at level 1 and at level 2:
+// the parameter that is 0 at level 2 and the level rules of the rows that
+// have them, and every other row unchanged.
+TEST(Encoder, DispatchTableAppliesTheLevelToEachRow) {
+    using P = std::array<uint8_t, 6>;
+    struct DispatchCase {
+        uint8_t kind;
+        bool atLevel2;
+        Encoding encoding;
+        bool levelMismatch;
+        P params;
+    };
+    const DispatchCase cases[] = {
+        {Kind::Anl, false, Encoding::LogicOp, false, P{0x58, 0x50, 0x53, 0x98, 0x98, 0}},
+        {Kind::Anl, true, Encoding::LogicOp, false, P{0x58, 0x50, 0x53, 0x98, 0, 0}},
+        {Kind::Orl, true, Encoding::LogicOp, false, P{0x48, 0x40, 0x43, 0x88, 0, 0}},
+        {Kind::Ins, false, Encoding::PortTransfer, false, P{0, 0x08, 0, 0, 0, 0}},
+        {Kind::Ins, true, Encoding::PortTransfer, false, P{}},
+        {Kind::Outl, true, Encoding::PortTransfer, false, P{0, 0, 0x38, 0, 0, 0}},
+        {Kind::Jni, false, Encoding::ConditionalJump, false, P{0x86}},
+        {Kind::Jni, true, Encoding::ConditionalJump, true, P{0x86}},
+        {Kind::Movx, true, Encoding::Movx, true, P{}},
+        {Kind::Jnibf, false, Encoding::ConditionalJump, true, P{0xD6}},
+        {Kind::Jobf, true, Encoding::ConditionalJump, false, P{0x86}},
+        {Kind::In, true, Encoding::PortTransfer, false, P{0x08, 0, 0, 0, 0x22, 0}},
+        {134, true, Encoding::None, false, P{}},
+    };
+    for (const DispatchCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.atLevel2 ? " at level 2" : " at level 1"));
+        const OpcodeDispatch& entry = kOpcodeDispatch[c.atLevel2][c.kind - Kind::FirstMnemonic];
+        EXPECT_EQ(entry.encoding, c.encoding);
+        EXPECT_EQ(entry.levelMismatch, c.levelMismatch);
+        EXPECT_EQ(entry.params, c.params);
+    }
+    for (int kind = Kind::FirstMnemonic; kind <= Kind::LastMnemonic; ++kind) {
+        const OpcodeRow& row = *FindOpcodeRow(static_cast<uint8_t>(kind));
+        for (int level : {0, 1, 2}) {
+            SCOPED_TRACE(std::to_string(kind) + " at level " + std::to_string(level));
+            const OpcodeDispatch& entry = kOpcodeDispatch[level == 2][kind - Kind::FirstMnemonic];
+            EXPECT_EQ(entry.encoding, row.encoding);
+            EXPECT_EQ(entry.params, ParametersAtLevel(row, level));
+            if (row.levelRule == LevelRule::Any) {
+                EXPECT_FALSE(entry.levelMismatch);
+            }
+        }
     }
 }
 
