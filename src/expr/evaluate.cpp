@@ -12,11 +12,13 @@ namespace {
 
 constexpr int kStackSlots = 63;
 
-// Slots 1..63; slot 1 is the result and starts at 0.
+// Slots 1..63; slot 1 is the result and starts at 0. Slots 2..63 are left
+// unset: a slot is read only at or below top, and each push writes its slot.
 struct EvalStack {
-    std::array<int16_t, kStackSlots + 1> slot{};
+    std::array<int16_t, kStackSlots + 1> slot;
     int top = 0;
     bool overflowed = false;  // a push found all 63 slots in use
+    EvalStack() { slot[1] = 0; }
 };
 
 int16_t Cut(int32_t value) { return static_cast<int16_t>(value & 0xFFFF); }

@@ -14,6 +14,7 @@ struct Parser {
     bool evaluable = true;  // cleared by a symbol whose value is not known
     int depth = 0;          // factors nested through parentheses and prefixes
     bool tooDeepReported = false;
+    const Symbol* lastSymbol = nullptr;  // of the newest symbol element
 };
 
 void ParseSum(Parser& p);
@@ -67,6 +68,7 @@ void ParseSymbol(Parser& p) {
     }
     if (symbol->kind == Kind::Undefined) symbol->kind = Kind::UserSymbol;
     if (!symbol->known) p.evaluable = false;
+    p.lastSymbol = symbol;
     AppendElement(p.state, ExprCode::SymbolRef, 0, symbol->index, token.column);
     NextToken(p.state);
 }
@@ -141,8 +143,10 @@ bool IsTermOperator(uint8_t kind) {
            kind == Kind::Shr || kind == Kind::Not;
 }
 
-void ParseTerm(Parser& p) {
-    ParseFactor(p);
+// Each level is its first operand and then its continuation, the loop over
+// the level's operators, so that an operand already parsed can go on from
+// there (ContinueSum).
+void ContinueTerm(Parser& p) {
     while (IsTermOperator(Kind(p))) {
         uint8_t kind = Kind(p);
         uint8_t column = p.state.token.column;
@@ -152,8 +156,12 @@ void ParseTerm(Parser& p) {
     }
 }
 
-void ParseLogic(Parser& p) {
-    ParseTerm(p);
+void ParseTerm(Parser& p) {
+    ParseFactor(p);
+    ContinueTerm(p);
+}
+
+void ContinueLogic(Parser& p) {
     while (Kind(p) == Kind::And || Kind(p) == Kind::Or || Kind(p) == Kind::Xor) {
         uint8_t kind = Kind(p);
         uint8_t column = p.state.token.column;
@@ -163,9 +171,15 @@ void ParseLogic(Parser& p) {
     }
 }
 
-// The whole operand, or one parenthesised part, with its terminator check.
-void ParseSum(Parser& p) {
-    ParseLogic(p);
+void ParseLogic(Parser& p) {
+    ParseTerm(p);
+    ContinueLogic(p);
+}
+
+// The operators after the first factor of a sum, and its terminator check.
+void ContinueSum(Parser& p) {
+    ContinueTerm(p);
+    ContinueLogic(p);
     while (Kind(p) == Kind::Plus || Kind(p) == Kind::Minus) {
         uint8_t kind = Kind(p);
         uint8_t column = p.state.token.column;
@@ -176,6 +190,29 @@ void ParseSum(Parser& p) {
     if (IsTerminator(Kind(p))) return;
     Report(p, ErrorCode::OperatorExpected);
     while (!IsTerminator(Kind(p))) NextToken(p.state);
+}
+
+// The whole operand, or one parenthesised part, with its terminator check.
+void ParseSum(Parser& p) {
+    ParseFactor(p);
+    ContinueSum(p);
+}
+
+// The value of an expression of one constant or one known symbol, as the
+// evaluator would find it (that element pushed, nothing else); false for
+// any other expression.
+bool LoneOperandValue(const Parser& p, int16_t& value) {
+    const ExprState& expr = p.state.expr;
+    if (expr.exprCount != expr.exprStart + 2) return false;
+    const ExprElement& element = expr.exprList[expr.exprStart + 1];
+    if (element.code == ExprCode::Constant) {
+        value = element.value;
+        return true;
+    }
+    // evaluable: the symbol is known.
+    if (element.code != ExprCode::SymbolRef || p.lastSymbol == nullptr) return false;
+    value = p.lastSymbol->value;
+    return true;
 }
 
 }  // namespace
@@ -207,10 +244,14 @@ ExprResult ParseExpression(AsmState& state) {
     expr.exprOverflowReported = false;
     AppendElement(state, ExprCode::Header, 0, 0, 0);
     expr.exprStart = static_cast<uint16_t>(expr.exprCount - 1);
-    ParseSum(parser);
+    // ParseSum, with the common operand that ends at its terminator (no
+    // operator follows, no diagnostic) taken without the continuation.
+    ParseFactor(parser);
+    if (!IsTerminator(state.token.kind)) ContinueSum(parser);
     expr.exprList[expr.exprStart].value = static_cast<int16_t>(expr.exprCount - 1);
     if (parser.evaluable) {
-        result.value = EvaluateExpression(state);
+        if (!state.inPassOne || !LoneOperandValue(parser, result.value))
+            result.value = EvaluateExpression(state);
         result.evaluated = true;
         expr.exprCount = expr.exprStart;
     }

@@ -207,6 +207,47 @@ TEST(ExpressionTest, KnownSymbolsEvaluateAtOnce) {
     EXPECT_EQ(state.expr.exprCount, 0);
 }
 
+// An operand of one element takes its value without the evaluator; it must
+// come out as the evaluator gives it: the constant, the string's 0 with 10,
+// the statement address, the known symbol's value (also with text left over
+// behind it, 22); an unknown symbol defers.
+TEST(ExpressionTest, LoneOperandsTakeTheirValueAtOnce) {
+    TestRun run("K, 0FFFFH, \"XYZ\", *, K2 = 1, FWD, (K)\r\n");
+    AsmState& state = run.Start();
+    for (const char* name : {"K", "K2"}) {
+        Symbol* k = Sym(state, name);
+        k->kind = Kind::UserSymbol;
+        k->known = true;
+    }
+    Sym(state, "K")->value = -300;
+    Sym(state, "K2")->value = 12;
+    state.pass1.lineAddress = 0x3FE;
+    NextToken(state);
+    const struct {
+        bool evaluated;
+        int16_t value;
+        std::vector<int> diagnostics;
+    } expected[] = {
+        {true, -300, {}}, {true, -1, {}}, {true, 0, {10}}, {true, 0x3FE, {10}},
+        {true, 12, {10, 22}}, {false, 0, {10, 22}}, {true, -300, {10, 22}},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(&e - expected);
+        ExprResult result = ParseExpression(state);
+        EXPECT_EQ(result.evaluated, e.evaluated);
+        if (e.evaluated) {
+            EXPECT_EQ(result.value, e.value);
+            EXPECT_EQ(state.expr.exprCount, 0);
+        } else {
+            EXPECT_EQ(state.expr.exprCount, 2);
+            DiscardExpression(state);
+        }
+        EXPECT_EQ(Codes(state), e.diagnostics);
+        if (state.token.kind == Kind::Comma) NextToken(state);
+    }
+    EXPECT_EQ(state.token.kind, Kind::EndOfLine);
+}
+
 TEST(ExpressionTest, NonOperandWordsReport24) {
     // A register, a mnemonic and a label token cannot start an operand.
     TestRun run("A + 1, MOV, X: + 2\r\n");
