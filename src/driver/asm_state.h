@@ -62,6 +62,22 @@ inline void WriteRecordByte(AsmState& state, uint8_t byte) {
     stream.buffer[static_cast<size_t>(stream.position++)] = byte;
 }
 
+// A record that would not fit goes byte by byte, so that the spill falls
+// where it always did.
+template <typename... Bytes>
+inline void WriteRecord(AsmState& state, Bytes... bytes) {
+    IntermediateStream& stream = state.records;
+    constexpr int count = static_cast<int>(sizeof...(Bytes));
+    if (stream.position > kRecordBlock - count) {
+        (WriteRecordByte(state, static_cast<uint8_t>(bytes)), ...);
+        return;
+    }
+    uint8_t* out = stream.buffer.data() + stream.position;
+    int i = 0;
+    ((out[i++] = static_cast<uint8_t>(bytes)), ...);
+    stream.position += count;
+}
+
 inline uint8_t ReadRecordByte(AsmState& state) {
     IntermediateStream& stream = state.records;
     if (stream.position >= kRecordBlock) return ReadRecordByteFromNextBlock(state);

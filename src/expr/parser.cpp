@@ -138,6 +138,20 @@ void ParseFactor(Parser& p) {
     --p.depth;
 }
 
+// ParseFactor for the first factor of the expression (depth 0, so never too
+// deep), with its two common cases, a number and a user symbol, taken first.
+void ParseFirstFactor(Parser& p) {
+    const Token& token = p.state.token;
+    if (token.kind == Kind::Number) {
+        AppendElement(p.state, ExprCode::Constant, token.value, 0, token.column);
+        NextToken(p.state);
+    } else if (token.kind == Kind::UserSymbol) {
+        ParseSymbol(p);
+    } else {
+        ParseFactor(p);
+    }
+}
+
 bool IsTermOperator(uint8_t kind) {
     return kind == Kind::Star || kind == Kind::Slash || kind == Kind::Mod || kind == Kind::Shl ||
            kind == Kind::Shr || kind == Kind::Not;
@@ -246,7 +260,7 @@ ExprResult ParseExpression(AsmState& state) {
     expr.exprStart = static_cast<uint16_t>(expr.exprCount - 1);
     // ParseSum, with the common operand that ends at its terminator (no
     // operator follows, no diagnostic) taken without the continuation.
-    ParseFactor(parser);
+    ParseFirstFactor(parser);
     if (!IsTerminator(state.token.kind)) ContinueSum(parser);
     expr.exprList[expr.exprStart].value = static_cast<int16_t>(expr.exprCount - 1);
     if (parser.evaluable) {

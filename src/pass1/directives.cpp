@@ -16,9 +16,7 @@ bool AtLineEnd(const AsmState& state) {
 }
 
 void WriteValueRecord(AsmState& state, uint8_t type, uint16_t value) {
-    WriteRecordByte(state, type);
-    WriteRecordByte(state, static_cast<uint8_t>(value >> 8));
-    WriteRecordByte(state, static_cast<uint8_t>(value & 0xFF));
+    WriteRecord(state, type, value >> 8, value & 0xFF);
 }
 
 // After the name operand of .EQU/.SET/.OPDEF: the comma, or diagnostic 19
@@ -33,8 +31,7 @@ void ExpectComma(AsmState& state) {
 void UndefinedOpcode(AsmState& state) {
     DefineLineLabels(state, false);
     state.pass1.locationCounter += 3;
-    WriteRecordByte(state, Record::Code3);
-    for (int i = 0; i < 3; ++i) WriteRecordByte(state, 0);
+    WriteRecord(state, Record::Code3, 0, 0, 0);
     ReportError(state, ErrorCode::UndefinedOpcode, state.reader.column);
     while (!AtLineEnd(state)) NextToken(state);
 }
@@ -193,8 +190,7 @@ void DataString(AsmState& state) {
     for (size_t i = 0; i < text.length; ++i) {
         p1.dataItemCount += 1;
         if (p1.dataItemCount % 8 == 0 && p1.dataItemCount != 0) BreakDataLine(state, 8);
-        WriteRecordByte(state, Record::Code1);
-        WriteRecordByte(state, static_cast<uint8_t>(text[i]));
+        WriteRecord(state, Record::Code1, text[i]);
     }
     p1.locationCounter = static_cast<uint16_t>(p1.locationCounter + text.length - 1);
     NextToken(state);
@@ -217,13 +213,10 @@ void DataExpression(AsmState& state, uint8_t kind, int itemsPerLine) {
     uint8_t lo = static_cast<uint8_t>(item.value & 0xFF);
     if (kind == Kind::Db) {
         if (item.value > 255 || item.value < -128) ReportError(state, ErrorCode::ByteRange, 0);
-        WriteRecordByte(state, Record::Code1);
-        WriteRecordByte(state, lo);
+        WriteRecord(state, Record::Code1, lo);
         return;
     }
-    WriteRecordByte(state, Record::Code2);
-    WriteRecordByte(state, kind == Kind::Dw ? hi : lo);
-    WriteRecordByte(state, kind == Kind::Dw ? lo : hi);
+    WriteRecord(state, Record::Code2, kind == Kind::Dw ? hi : lo, kind == Kind::Dw ? lo : hi);
 }
 
 // .DB, .DW and .DRW: a comma-separated list, listed 8 bytes or 4 words a line.

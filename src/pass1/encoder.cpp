@@ -63,20 +63,16 @@ bool Accept(AsmState& state, uint8_t kind) {
 }
 
 void WriteOneByte(AsmState& state, int opcode) {
-    WriteRecordByte(state, Record::Code1);
-    WriteRecordByte(state, static_cast<uint8_t>(opcode));
+    WriteRecord(state, Record::Code1, opcode);
     state.pass1.locationCounter += 1;
 }
 
 void WriteTwoBytes(AsmState& state, int first, int second) {
-    WriteRecordByte(state, Record::Code2);
-    WriteRecordByte(state, static_cast<uint8_t>(first));
-    WriteRecordByte(state, static_cast<uint8_t>(second));
+    WriteRecord(state, Record::Code2, first, second);
 }
 
 void WriteDeferred(AsmState& state, uint8_t type, int opcode) {
-    WriteRecordByte(state, type);
-    WriteRecordByte(state, static_cast<uint8_t>(opcode));
+    WriteRecord(state, type, opcode);
 }
 
 // #data, with the "#" already passed.
@@ -602,6 +598,19 @@ constexpr bool EveryEncodingHasAProcedure() {
 }
 static_assert(EveryEncodingHasAProcedure(), "each encoding names its procedure");
 
+void RunProcedure(AsmState& state, const OpcodeDispatch& entry) {
+    kProcedures[static_cast<int>(entry.encoding)](state, entry.params);
+}
+
+// A statement whose level check fails or that has labels: the diagnostic,
+// then the labels, then the procedure. Out of line, so that the common
+// statement goes straight to its procedure.
+[[gnu::noinline]] void CheckLevelDefineLabelsAndRun(AsmState& state, const OpcodeDispatch& entry) {
+    if (entry.levelMismatch) Report(state, ErrorCode::MachineLevel);
+    DefineLineLabels(state, false);
+    RunProcedure(state, entry);
+}
+
 }  // namespace
 
 void EncodeInstruction(AsmState& state) {
@@ -609,7 +618,8 @@ void EncodeInstruction(AsmState& state) {
     if (kind < Kind::FirstMnemonic || kind > Kind::LastMnemonic) return;
     const OpcodeDispatch& entry = kOpcodeDispatch[AtLevel2(state)][kind - Kind::FirstMnemonic];
     if (entry.encoding == Encoding::None) return;
-    if (entry.levelMismatch) Report(state, ErrorCode::MachineLevel);
-    if (state.pass1.labelCount > 0) DefineLineLabels(state, false);
-    kProcedures[static_cast<int>(entry.encoding)](state, entry.params);
+    if (entry.levelMismatch || state.pass1.labelCount > 0)
+        CheckLevelDefineLabelsAndRun(state, entry);
+    else
+        RunProcedure(state, entry);
 }

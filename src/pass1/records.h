@@ -36,6 +36,10 @@ struct IntermediateStream {
 // "z0z0z0z0.tmp" when the buffer overflows. Inline, since every record byte
 // goes through it: defined at the end of driver/asm_state.h.
 inline void WriteRecordByte(AsmState& state, uint8_t byte);
+// Appends one whole record, its type and fields, as WriteRecordByte would
+// byte by byte; when all of it fits the buffer, one room check serves it.
+template <typename... Bytes>
+inline void WriteRecord(AsmState& state, Bytes... bytes);
 // Pass 2: the next byte of the stream. Once the file has no further block
 // (a short or empty read), every byte beyond the data read is the end record,
 // so a replay always comes to an end. Inline like WriteRecordByte.

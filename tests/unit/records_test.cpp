@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "driver/run.h"
@@ -106,6 +107,50 @@ TEST(RecordsTest, ReadingAShortFileComesToAnEnd) {
         const size_t kept = std::min<size_t>(got.size() - 1, cut);
         EXPECT_TRUE(std::equal(got.begin(), got.begin() + kept, g.stream.begin()));
         for (int i = 0; i < 10000; ++i) ASSERT_EQ(ReadRecordByte(s), 27);
+    }
+}
+
+// What the buffer and the spill file hold after a record of three bytes is
+// written at `position`, whole (WriteRecord) or byte by byte.
+struct AfterRecord {
+    std::vector<uint8_t> buffer;
+    std::vector<char> file;
+    int position = 0;
+};
+
+AfterRecord WriteThreeBytesAt(int position, bool whole) {
+    TestRun run("");
+    AsmState& s = run.Start();
+    for (int i = 0; i < kRecordBlock; ++i) s.records.buffer[i] = static_cast<uint8_t>(i % 7);
+    s.records.position = position;
+    if (whole) {
+        WriteRecord(s, Record::Code2, 0xAA, 0xBB);
+    } else {
+        for (uint8_t byte : {Record::Code2, uint8_t{0xAA}, uint8_t{0xBB}}) WriteRecordByte(s, byte);
+    }
+    AfterRecord after;
+    after.buffer.assign(s.records.buffer.begin(), s.records.buffer.end());
+    after.position = s.records.position;
+    if (s.records.created) {
+        host::Close(s.records.file);
+        std::ifstream in(run.dir() / std::string(kIntermediateFileName), std::ios::binary);
+        after.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return after;
+}
+
+// A whole record spills where its bytes one by one would: not while it fits
+// (up to the last byte of the block), else after the bytes that fit.
+TEST(RecordsTest, WholeRecordSpillsWhereItsBytesWould) {
+    for (int position : {0, kRecordBlock - 4, kRecordBlock - 3, kRecordBlock - 2,
+                         kRecordBlock - 1, kRecordBlock}) {
+        SCOPED_TRACE(position);
+        AfterRecord whole = WriteThreeBytesAt(position, true);
+        AfterRecord byByte = WriteThreeBytesAt(position, false);
+        EXPECT_EQ(whole.position, byByte.position);
+        EXPECT_EQ(whole.buffer, byByte.buffer);
+        EXPECT_EQ(whole.file, byByte.file);
+        EXPECT_EQ(whole.file.size(), position > kRecordBlock - 3 ? size_t{8192} : 0u);
     }
 }
 
