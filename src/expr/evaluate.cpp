@@ -156,9 +156,29 @@ int LastSlot(const ExprState& expr) {
     return std::clamp(last, static_cast<int>(expr.exprStart), kExprSlots - 1);
 }
 
+// The value of an expression of one constant or one known symbol, as the
+// stack would give it (that value pushed, nothing else); false for any
+// other expression, which the stack then evaluates.
+bool LoneOperandValue(AsmState& state, int last, int16_t& value) {
+    const ExprState& expr = state.expr;
+    if (last != expr.exprStart + 1) return false;
+    const ExprElement& element = expr.exprList[last];
+    if (element.code == ExprCode::Constant) {
+        value = element.value;
+        return true;
+    }
+    if (element.code != ExprCode::SymbolRef) return false;
+    const Symbol* symbol = SymbolAt(state.symbols, element.symbol);
+    if (symbol == nullptr || !symbol->known) return false;
+    value = symbol->value;
+    return true;
+}
+
 int16_t EvaluateAtStart(AsmState& state) {
-    EvalStack stack;
     int last = LastSlot(state.expr);
+    int16_t lone = 0;
+    if (LoneOperandValue(state, last, lone)) return lone;
+    EvalStack stack;
     uint8_t overflowColumn = 0;
     for (int i = state.expr.exprStart + 1; i <= last; ++i) {
         bool wasFull = stack.overflowed;

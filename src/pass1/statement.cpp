@@ -49,18 +49,6 @@ void EchoDiagnostic(const AsmState& state, const DiagnosticEntry& entry) {
 
 }  // namespace
 
-void RunPassOne(AsmState& state) {
-    InitRun(state);
-    NextToken(state);
-    while (!state.sourceEnded) {
-        CollectLabels(state);
-        ProcessStatement(state);
-        FinishLine(state);
-        state.lineCount += 1;
-    }
-    FinishPassOne(state);
-}
-
 void CollectLabels(AsmState& state) {
     PassOneState& p1 = state.pass1;
     p1.labelCount = 0;
@@ -181,9 +169,8 @@ namespace {
     if (state.token.kind == Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
 }
 
-}  // namespace
-
-void FinishLine(AsmState& state) {
+// FinishLine, inline in the line loop of RunPassOne.
+[[gnu::always_inline]] inline void FinishTheLine(AsmState& state) {
     PassOneState& p1 = state.pass1;
     if (state.token.kind == Kind::Blank) ScanToken(state);
     IntermediateStream& records = state.records;
@@ -201,6 +188,22 @@ void FinishLine(AsmState& state) {
     p1.nextLineRecordType = Record::LineListed;
     state.reader.column = 0;
     if (!state.sourceEnded) ScanToken(state);
+}
+
+}  // namespace
+
+void FinishLine(AsmState& state) { FinishTheLine(state); }
+
+void RunPassOne(AsmState& state) {
+    InitRun(state);
+    NextToken(state);
+    while (!state.sourceEnded) {
+        CollectLabels(state);
+        ProcessStatement(state);
+        FinishTheLine(state);
+        state.lineCount += 1;
+    }
+    FinishPassOne(state);
 }
 
 void ReportPassOneDiagnostics(AsmState& state) {

@@ -289,6 +289,31 @@ TEST(ExpressionTest, PassTwoTakesExpressionsInOrderAndReportsUndefined) {
     EXPECT_FALSE(state.expr.exprFailed);
 }
 
+// Stored expressions of one symbol each: a known one gives its value, one
+// still unknown gives 0 and 40 at its column, and each request moves on to
+// the next expression.
+TEST(ExpressionTest, PassTwoLoneSymbolsGiveTheirValueOr40) {
+    TestRun run("LATER, NEVER, LATER\r\n");
+    AsmState& state = Begin(run);
+    const int lineStart = state.token.column;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(ParseExpression(state).evaluated);
+        NextToken(state);
+    }
+    Symbol* later = Sym(state, "LATER");
+    later->known = true;
+    later->value = -2;
+    ToPassTwo(state);
+    EXPECT_EQ(EvaluateExpression(state), -2);
+    EXPECT_TRUE(Codes(state).empty());
+    EXPECT_EQ(EvaluateExpression(state), 0);
+    ASSERT_EQ(Codes(state), std::vector<int>{40});
+    EXPECT_EQ(state.diagnostics.errorList[0].column, lineStart + 7);
+    EXPECT_EQ(EvaluateExpression(state), -2);
+    EXPECT_EQ(EvaluateExpression(state), 0);
+    EXPECT_EQ(Codes(state), (std::vector<int>{40, 21}));
+}
+
 TEST(ExpressionTest, OneRequestTooManyReports21EveryTime) {
     struct Case {
         const char* text;
