@@ -62,9 +62,11 @@ void SkipBlanks(AsmState& state) { ConsumeRun(state, IsBlank, Drop); }
 
 // The digit run of a number, starting with the '0' that stands for a leading
 // zero. 255 digit characters fit behind it; the rest of a longer run is
-// consumed and dropped.
+// consumed and dropped. Only the first `length` characters are ever read, so
+// the array is left uninitialised: clearing it would cost more than most
+// numbers take to scan.
 struct DigitRun {
-    std::array<uint8_t, 256> chars{};
+    std::array<uint8_t, 256> chars;
     int length = 0;
     void Append(uint8_t c) {
         if (length < static_cast<int>(chars.size())) chars[length++] = c;
