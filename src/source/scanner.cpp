@@ -354,9 +354,9 @@ constexpr std::array<Start, 256> MakeStarts() {
 }
 constexpr std::array<Start, 256> kStarts = MakeStarts();
 
-}  // namespace
-
-void ScanToken(AsmState& state) {
+// The general scan of one token, for every token from any place of the
+// block (blank tokens included).
+[[gnu::noinline]] void ScanAnyToken(AsmState& state) {
     Token& token = state.token;
     uint8_t c = Current(state);
     token.column = static_cast<uint8_t>(state.reader.column + 1);
@@ -410,13 +410,185 @@ void ScanToken(AsmState& state) {
     }
 }
 
+// The fast paths below take the common tokens straight from the block, with
+// the reader's state in registers: `c` is the current character, `pos` the
+// place of the byte after it, `column` the column so far. A byte at a place
+// below blockLength is a byte of the source; the byte at blockLength is the
+// sentinel 26, so a run of name characters or blanks stops there at the
+// latest. A token that may reach beyond the block is left to the general
+// scan, which refills it; so is every token of a rarer kind. Each fast path
+// does exactly what the general scan would, column by column.
+
+// What the first character of a token starts, for the fast paths.
+enum class Common : uint8_t { Other, Name, Single, LineEnd, Blank };
+
+constexpr std::array<Common, 256> MakeCommons() {
+    std::array<Common, 256> commons{};
+    for (int c = 0; c < 256; ++c) {
+        switch (kStarts[c]) {
+            case Start::Name:
+            case Start::LetterOrPrefix:
+                commons[c] = Common::Name;
+                break;
+            case Start::Single:
+                commons[c] = Common::Single;
+                break;
+            case Start::LineEnd:
+                commons[c] = Common::LineEnd;
+                break;
+            case Start::Blank:
+                commons[c] = Common::Blank;
+                break;
+            default:
+                commons[c] = Common::Other;
+                break;
+        }
+    }
+    return commons;
+}
+constexpr std::array<Common, 256> kCommons = MakeCommons();
+
+// Stores the reader's state after a token taken from the block.
+void SetReaderAt(SourceReader& reader, const uint8_t* bytes, size_t pos, unsigned column) {
+    reader.currentChar = bytes[pos - 1];
+    reader.readPosition = static_cast<uint16_t>(pos);
+    reader.column = static_cast<uint8_t>(column);
+}
+
+// The fields every token sets first: its column and its first character.
+void StartToken(Token& token, uint8_t c, unsigned column) {
+    token.column = static_cast<uint8_t>(column + 1);
+    token.symbol = nullptr;
+    token.text.length = 1;
+    token.text.chars[0] = static_cast<char>(c);
+}
+
+// The symbol and kind of the name token. Out of line, so that the fast
+// paths end in a jump here and keep no registers of their own.
+[[gnu::noinline]] void ClassifyName(AsmState& state) {
+    Token& token = state.token;
+    token.symbol = LookupSymbol(state.symbols, token.name);
+    token.kind = token.symbol->kind;
+}
+
+// A name or a label that ends in the block, its ':' included; false (nothing
+// changed) for one that may go on in the next block or is followed by an
+// apostrophe (which after B D H O Q X makes a prefixed constant).
+[[gnu::always_inline]] inline bool ScanNameInBlock(AsmState& state, uint8_t c, size_t pos,
+                                                   unsigned column) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    SourceReader& reader = state.reader;
+    const uint8_t* bytes = reader.buffer.data();
+    const uint8_t* last = bytes + pos;
+    while (IsNameChar(*last)) ++last;
+    const size_t end = static_cast<size_t>(last - bytes);
+    const uint8_t next = *last;
+    const bool label = next == ':';
+    if (end + label >= reader.blockLength || next == '\'') return false;
+    // The first 8 characters as one word, c the lowest byte: pos is at most
+    // blockLength, so the 8 bytes read lie in the buffer. Name characters
+    // are below 128, and the only ones from 'a' on are the lower-case
+    // letters: those lose the bit 0x20. A carry or borrow from a byte behind
+    // the name only reaches higher bytes, which are behind the name too and
+    // are replaced by blanks.
+    uint64_t word;
+    std::memcpy(&word, bytes + pos, sizeof word);
+    word = (word << 8) | c;
+    word -= ((word + 0x1F1F1F1F1F1F1F1Fu) & source_words::kHighs) >> 2;
+    const size_t length = end - pos + 1;
+    if (length < 8) {
+        uint64_t keep = (uint64_t{1} << (8 * length)) - 1;
+        word = (word & keep) | (0x2020202020202020u & ~keep);
+    }
+    Token& token = state.token;
+    StartToken(token, c, column);
+    std::memcpy(token.name.chars.data(), &word, sizeof word);
+    token.name.length = 8;
+    // A label takes its ':' too, which lies in the block.
+    SetReaderAt(reader, bytes, end + 1 + label, column + static_cast<unsigned>(length + label));
+    if (label) {
+        token.kind = Kind::Label;
+        return true;
+    }
+    ClassifyName(state);
+    return true;
+}
+
+// The common tokens: names and labels, the one-character tokens, a line end
+// of CR, LF and FF as they come, and blanks; with `afterBlanks` the blanks
+// before the token are passed over and the token is never blank. False,
+// with nothing changed, for any other token or one that may reach beyond
+// the block. Only in pass 1, which counts the column.
+template <bool afterBlanks>
+[[gnu::always_inline]] inline bool ScanCommonToken(AsmState& state) {
+    if (!state.inPassOne) return false;
+    SourceReader& reader = state.reader;
+    const uint8_t* bytes = reader.buffer.data();
+    uint8_t c = reader.currentChar;
+    size_t pos = reader.readPosition;
+    unsigned column = reader.column;
+    if (afterBlanks && IsBlank(c)) {
+        size_t start = pos;
+        while (IsBlank(bytes[pos])) ++pos;
+        if (pos >= reader.blockLength) return false;
+        column += static_cast<unsigned>(pos - start + 1);
+        c = bytes[pos++];
+    }
+    const Common common = kCommons[c];
+    if (common == Common::Name) return ScanNameInBlock(state, c, pos, column);
+    Token& token = state.token;
+    if (common == Common::Single) {
+        if (pos >= reader.blockLength) return false;
+        const SingleCharKind& entry = kSingleCharTable.entries[c];
+        StartToken(token, c, column);
+        token.kind = entry.kind;
+        if (entry.emptiesName) token.name = Name8{};
+        SetReaderAt(reader, bytes, pos + 1, column + 1);
+        return true;
+    }
+    if (common == Common::LineEnd) {
+        // As ScanLineEnd: the character, then one LF, then one FF.
+        size_t end = pos;
+        if (bytes[end] == kLineFeed) ++end;
+        if (bytes[end] == kFormFeed) ++end;
+        if (end >= reader.blockLength) return false;
+        StartToken(token, c, column);
+        token.kind = Kind::EndOfLine;
+        SetReaderAt(reader, bytes, end + 1, column + static_cast<unsigned>(end - pos + 1));
+        return true;
+    }
+    if (!afterBlanks && common == Common::Blank) {
+        size_t end = pos;
+        while (IsBlank(bytes[end])) ++end;
+        if (end >= reader.blockLength) return false;
+        StartToken(token, c, column);
+        token.kind = Kind::Blank;
+        SetReaderAt(reader, bytes, end + 1, column + static_cast<unsigned>(end - pos + 1));
+        return true;
+    }
+    return false;
+}
+
+// NextToken for a token the fast path leaves: the general scan, until a
+// token is not blank (a comment or an unrecognized character is).
+[[gnu::noinline]] void NextTokenInGeneral(AsmState& state) {
+    do {
+        SkipBlanks(state);
+        ScanAnyToken(state);
+        if (state.token.kind != Kind::Blank) return;
+    } while (!ScanCommonToken<true>(state));
+}
+
+}  // namespace
+
+void ScanToken(AsmState& state) {
+    if (!ScanCommonToken<false>(state)) ScanAnyToken(state);
+}
+
 void NextToken(AsmState& state) {
     // A run of blanks would only make a blank token, whose fields the next
     // token overwrites: it is passed over at once.
-    do {
-        SkipBlanks(state);
-        ScanToken(state);
-    } while (state.token.kind == Kind::Blank);
+    if (!ScanCommonToken<true>(state)) NextTokenInGeneral(state);
 }
 
 void SkipRestOfLine(AsmState& state) {
