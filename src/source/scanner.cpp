@@ -467,7 +467,7 @@ void StartToken(Token& token, uint8_t c, unsigned column) {
 // paths end in a jump here and keep no registers of their own.
 [[gnu::noinline]] void ClassifyName(AsmState& state) {
     Token& token = state.token;
-    token.symbol = LookupSymbol(state.symbols, token.name);
+    token.symbol = LookupSymbolInline(state.symbols, token.name);
     token.kind = token.symbol->kind;
 }
 
