@@ -485,13 +485,42 @@ std::vector<std::string> TokensAt(const std::string& line, size_t offset, bool n
 TEST(Scanner, TokensAreTheSameWhereverTheBlockEnds) {
     const std::string line =
         "lab1:\tmov  a,@r0 ; x\r\n\tJMP LONGNAME9\t\r\n" + std::string("B'101' h x: ~ << \n\n\f") +
-        "Q\r\f_.a9:,\r\n";
+        "Q\r\f_.a9:,\r\n" +
+        std::string("\t.db 12,0FH,101b,12d,017,0x1F,7q,0,1b,0d,09,8q,0b,99999,0AbCdEfH ;c\r\n");
     for (bool next : {false, true}) {
         SCOPED_TRACE(next ? "NextToken" : "ScanToken");
         const std::vector<std::string> expected = TokensAt(line, 0, next);
         for (size_t offset = kSourceBlock - line.size() - 1; offset <= kSourceBlock + 1; ++offset) {
             SCOPED_TRACE(offset);
             EXPECT_EQ(TokensAt(line, offset, next), expected);
+        }
+    }
+}
+
+// A comment sets the column back to its own column less 2 (when that is
+// above 2), by either scan; the line end behind it shows the column.
+TEST(Scanner, ColumnAfterAComment) {
+    struct CommentColumnCase {
+        const char* source;
+        int lineEndColumn;
+    };
+    const CommentColumnCase cases[] = {
+        {";x\r\nB", 1}, {"A;x\r\nB", 2}, {"AB;x\r\nB", 3}, {"ABC;x\r\nB", 2},
+        {"ABCDEFGHIJ ;x\r\nB", 10}, {"A\t;\tx y\r\nB", 3},
+    };
+    for (const CommentColumnCase& c : cases) {
+        for (bool next : {false, true}) {
+            SCOPED_TRACE(std::string(c.source) + (next ? " NextToken" : " ScanToken"));
+            Scanner scanner(c.source);
+            AsmState& state = scanner.state();
+            do {
+                if (next)
+                    NextToken(state);
+                else
+                    ScanToken(state);
+            } while (state.token.kind != Kind::EndOfLine && state.token.kind != Kind::EndOfSource);
+            EXPECT_EQ(state.token.kind, Kind::EndOfLine);
+            EXPECT_EQ(state.token.column, c.lineEndColumn);
         }
     }
 }
