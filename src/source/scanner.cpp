@@ -62,9 +62,11 @@ void SkipBlanks(AsmState& state) { ConsumeRun(state, IsBlank, Drop); }
 
 // The digit run of a number, starting with the '0' that stands for a leading
 // zero. 255 digit characters fit behind it; the rest of a longer run is
-// consumed and dropped.
+// consumed and dropped. Only the first `length` characters are ever read, so
+// the array is left uninitialised: clearing it would cost more than most
+// numbers take to scan.
 struct DigitRun {
-    std::array<uint8_t, 256> chars{};
+    std::array<uint8_t, 256> chars;
     int length = 0;
     void Append(uint8_t c) {
         if (length < static_cast<int>(chars.size())) chars[length++] = c;
@@ -352,9 +354,9 @@ constexpr std::array<Start, 256> MakeStarts() {
 }
 constexpr std::array<Start, 256> kStarts = MakeStarts();
 
-}  // namespace
-
-void ScanToken(AsmState& state) {
+// The general scan of one token, for every token from any place of the
+// block (blank tokens included).
+[[gnu::noinline]] void ScanAnyToken(AsmState& state) {
     Token& token = state.token;
     uint8_t c = Current(state);
     token.column = static_cast<uint8_t>(state.reader.column + 1);
@@ -408,14 +410,297 @@ void ScanToken(AsmState& state) {
     }
 }
 
-void NextToken(AsmState& state) {
-    // A run of blanks would only make a blank token, whose fields the next
-    // token overwrites: it is passed over at once.
+// NextToken by the general scan: tokens until one is not blank (a comment
+// or an unrecognized character is).
+[[gnu::noinline]] void NextTokenInGeneral(AsmState& state) {
     do {
         SkipBlanks(state);
-        ScanToken(state);
+        ScanAnyToken(state);
     } while (state.token.kind == Kind::Blank);
 }
+
+// The fast paths below take the common tokens straight from the block, with
+// the reader's state in registers: `c` is the current character, `pos` the
+// place of the byte after it, `column` the column so far (stored modulo
+// 256). A byte at a place below blockLength is a byte of the source; the
+// byte at blockLength is the sentinel 26, so a run of name characters,
+// digits, blanks or comment text stops there at the latest. A token that may
+// reach beyond the block is left to the general scan, which refills it; so
+// is every token of a rarer kind. Each fast path does exactly what the
+// general scan would, column by column. With `afterBlanks` (NextToken) the
+// blanks and a comment before the token have been passed over in registers
+// only, and the general scan passes them over once more.
+
+// The general scan a fast path leaves its token to, the reader unchanged.
+template <bool afterBlanks>
+void ScanInGeneral(AsmState& state) {
+    if (afterBlanks)
+        NextTokenInGeneral(state);
+    else
+        ScanAnyToken(state);
+}
+
+// What the first character of a token starts, for the fast paths.
+enum class Common : uint8_t { Other, Name, Single, LineEnd, Blank, Digit, Comment };
+
+constexpr Common CommonOf(Start start) {
+    switch (start) {
+        case Start::Name:
+        case Start::LetterOrPrefix:
+            return Common::Name;
+        case Start::Single:
+            return Common::Single;
+        case Start::LineEnd:
+            return Common::LineEnd;
+        case Start::Blank:
+            return Common::Blank;
+        case Start::Digit:
+            return Common::Digit;
+        case Start::Comment:
+            return Common::Comment;
+        default:
+            return Common::Other;
+    }
+}
+
+constexpr std::array<Common, 256> MakeCommons() {
+    std::array<Common, 256> commons{};
+    for (int c = 0; c < 256; ++c) commons[c] = CommonOf(kStarts[c]);
+    return commons;
+}
+constexpr std::array<Common, 256> kCommons = MakeCommons();
+
+// Stores the reader's state after a token that ends before `pos - 1` (whose
+// byte becomes the current character), at `column`.
+void SetReaderAt(SourceReader& reader, size_t pos, unsigned column) {
+    reader.currentChar = reader.buffer[pos - 1];
+    reader.readPosition = static_cast<uint16_t>(pos);
+    reader.column = static_cast<uint8_t>(column);
+}
+
+// The fields every token sets first: its column and its first character.
+void StartToken(Token& token, uint8_t c, unsigned column) {
+    token.column = static_cast<uint8_t>(column + 1);
+    token.symbol = nullptr;
+    token.text.length = 1;
+    token.text.chars[0] = static_cast<char>(c);
+}
+
+// A name or a label that ends in the block, its ':' included. Left to the
+// general scan when it may go on in the next block or is followed by an
+// apostrophe (which after B D H O Q X makes a prefixed constant).
+template <bool afterBlanks>
+[[gnu::noinline]] void TakeName(AsmState& state, uint8_t c, size_t pos, unsigned column) {
+    const uint8_t* bytes = state.reader.buffer.data();
+    const uint8_t* last = bytes + pos;
+    while (IsNameChar(*last)) ++last;
+    const size_t end = static_cast<size_t>(last - bytes);
+    const uint8_t next = *last;
+    const bool label = next == ':';
+    if (end + label >= state.reader.blockLength || next == '\'')
+        return ScanInGeneral<afterBlanks>(state);
+    // The first 8 characters as one word, c the lowest byte: pos is at most
+    // blockLength, so the 8 bytes read lie in the buffer. Name characters
+    // are below 128, and the only ones from 'a' on are the lower-case
+    // letters: those lose the bit 0x20. A carry or borrow from a byte behind
+    // the name only reaches higher bytes, which are behind the name too and
+    // are replaced by blanks.
+    uint64_t word;
+    std::memcpy(&word, bytes + pos, sizeof word);
+    word = (word << 8) | c;
+    word -= ((word + 0x1F1F1F1F1F1F1F1Fu) & source_words::kHighs) >> 2;
+    const size_t length = end - pos + 1;
+    if (length < 8) {
+        uint64_t keep = (uint64_t{1} << (8 * length)) - 1;
+        word = (word & keep) | (0x2020202020202020u & ~keep);
+    }
+    Token& token = state.token;
+    StartToken(token, c, column);
+    std::memcpy(token.name.chars.data(), &word, sizeof word);
+    token.name.length = 8;
+    // A label takes its ':' too, which lies in the block.
+    SetReaderAt(state.reader, end + 1 + label, column + static_cast<unsigned>(length + label));
+    if (label) {
+        token.kind = Kind::Label;
+        return;
+    }
+    token.symbol = LookupSymbolInline(state.symbols, token.name);
+    token.kind = token.symbol->kind;
+}
+
+// Reads `count` digit characters of `base` onto `value`, stopping silently
+// at the first that is none (as DigitRun::Read); false when it stopped.
+bool ReadDigits(uint16_t& value, const uint8_t* digits, size_t count, int base) {
+    for (size_t i = 0; i < count; ++i) {
+        int d = DigitValue(digits[i], base);
+        if (d < 0) return false;
+        value = static_cast<uint16_t>(value * base + d);
+    }
+    return true;
+}
+
+// A number (ScanNumber) whose digits and suffix lie in the block: the digit
+// run is c and the hex digits behind it (a leading '0' only adds a zero
+// digit). Left to the general scan for 0X, or a run too long for the 255
+// digits ScanNumber keeps.
+template <bool afterBlanks>
+[[gnu::noinline]] void TakeNumber(AsmState& state, uint8_t c, size_t pos, unsigned column) {
+    const uint8_t* bytes = state.reader.buffer.data();
+    const size_t blockLength = state.reader.blockLength;
+    size_t end = pos;
+    while (IsHexDigit(bytes[end])) ++end;
+    const uint8_t suffix = Upper(bytes[end]);
+    const bool suffixBase = suffix == 'O' || suffix == 'Q' || suffix == 'H';
+    if (end + suffixBase >= blockLength || end - pos > 200 || (c == '0' && suffix == 'X'))
+        return ScanInGeneral<afterBlanks>(state);
+    int base = c == '0' ? 8 : 10;
+    size_t digitsEnd = end;  // the end of the run read behind c
+    if (suffixBase) {
+        base = suffix == 'H' ? 16 : 8;
+    } else if (end > pos && Upper(bytes[end - 1]) == 'B') {
+        base = 2;
+        --digitsEnd;
+    } else if (end > pos && Upper(bytes[end - 1]) == 'D') {
+        base = 10;
+        --digitsEnd;
+    }
+    uint16_t value = 0;
+    if (ReadDigits(value, &c, 1, base)) ReadDigits(value, bytes + pos, digitsEnd - pos, base);
+    Token& token = state.token;
+    StartToken(token, c, column);
+    token.kind = Kind::Number;
+    token.value = static_cast<int16_t>(value);
+    const size_t taken = end + suffixBase;  // the suffix of a base is consumed
+    SetReaderAt(state.reader, taken + 1, column + static_cast<unsigned>(taken - pos + 1));
+}
+
+// A one-character token (ScanSingleChar).
+template <bool afterBlanks>
+void TakeSingle(AsmState& state, uint8_t c, size_t pos, unsigned column) {
+    if (pos >= state.reader.blockLength) return ScanInGeneral<afterBlanks>(state);
+    const SingleCharKind& entry = kSingleCharTable.entries[c];
+    Token& token = state.token;
+    StartToken(token, c, column);
+    token.kind = entry.kind;
+    if (entry.emptiesName) token.name = Name8{};
+    SetReaderAt(state.reader, pos + 1, column + 1);
+}
+
+// A line end (ScanLineEnd): the character, then one LF, then one FF.
+template <bool afterBlanks>
+void TakeLineEnd(AsmState& state, uint8_t c, size_t pos, unsigned column) {
+    const uint8_t* bytes = state.reader.buffer.data();
+    size_t end = pos;
+    if (bytes[end] == kLineFeed) ++end;
+    if (bytes[end] == kFormFeed) ++end;
+    if (end >= state.reader.blockLength) return ScanInGeneral<afterBlanks>(state);
+    StartToken(state.token, c, column);
+    state.token.kind = Kind::EndOfLine;
+    SetReaderAt(state.reader, end + 1, column + static_cast<unsigned>(end - pos + 1));
+}
+
+// The place of the first byte from `pos` on that is not blank.
+size_t BlanksEnd(const uint8_t* bytes, size_t pos) {
+    while (IsBlank(bytes[pos])) ++pos;
+    return pos;
+}
+
+// The place of the first byte from `pos` on that is not comment text (a
+// control character other than TAB, the sentinel at the latest), searched a
+// word at a time as in ConsumeSpan.
+size_t CommentEnd(const uint8_t* bytes, size_t pos) {
+    for (;;) {
+        uint64_t word;
+        std::memcpy(&word, bytes + pos, sizeof word);
+        uint64_t marks = source_words::ControlStops(word);
+        if (marks == 0) {
+            pos += sizeof word;
+            continue;
+        }
+        pos += static_cast<size_t>(std::countr_zero(marks)) / 8;
+        if (!HasSourceClass(bytes[pos], source_class::kCommentText)) return pos;
+        ++pos;
+    }
+}
+
+// The column after a comment (ScanComment) that starts at `column`: its own
+// column less 2.
+unsigned ColumnAfterComment(unsigned column) {
+    const uint8_t start = static_cast<uint8_t>(column);
+    return start > 2 ? start - 2u : start;
+}
+
+// A blank token of blanks (ScanToken only).
+void TakeBlanks(AsmState& state, uint8_t c, size_t pos, unsigned column) {
+    const size_t end = BlanksEnd(state.reader.buffer.data(), pos);
+    if (end >= state.reader.blockLength) return ScanAnyToken(state);
+    StartToken(state.token, c, column);
+    state.token.kind = Kind::Blank;
+    SetReaderAt(state.reader, end + 1, column + static_cast<unsigned>(end - pos + 1));
+}
+
+// A comment as a blank token (ScanToken only).
+[[gnu::noinline]] void TakeComment(AsmState& state, uint8_t c, size_t pos, unsigned column) {
+    const size_t end = CommentEnd(state.reader.buffer.data(), pos);
+    if (end >= state.reader.blockLength) return ScanAnyToken(state);
+    StartToken(state.token, c, column);
+    state.token.kind = Kind::Blank;
+    SetReaderAt(state.reader, end + 1, ColumnAfterComment(column));
+}
+
+// The token that c starts, by the path of its kind. Every way out is a jump
+// to that path, so that the callers keep no registers of their own.
+template <bool afterBlanks>
+[[gnu::always_inline]] inline void TakeInBlock(AsmState& state, uint8_t c, size_t pos,
+                                               unsigned column) {
+    // By the frequency of the kinds.
+    const Common common = kCommons[c];
+    if (common == Common::Name) return TakeName<afterBlanks>(state, c, pos, column);
+    if (common == Common::Single) return TakeSingle<afterBlanks>(state, c, pos, column);
+    if (common == Common::LineEnd) return TakeLineEnd<afterBlanks>(state, c, pos, column);
+    if (!afterBlanks && common == Common::Blank) return TakeBlanks(state, c, pos, column);
+    if (common == Common::Digit) return TakeNumber<afterBlanks>(state, c, pos, column);
+    if (!afterBlanks && common == Common::Comment) return TakeComment(state, c, pos, column);
+    return ScanInGeneral<afterBlanks>(state);
+}
+
+// NextToken at a comment (c is its ';'): passed over like blanks, as it only
+// makes a blank token. What ends it is a control character, never a blank.
+[[gnu::noinline]] void TakeAfterComment(AsmState& state, size_t pos, unsigned column) {
+    const uint8_t* bytes = state.reader.buffer.data();
+    const size_t end = CommentEnd(bytes, pos);
+    if (end >= state.reader.blockLength) return NextTokenInGeneral(state);
+    return TakeInBlock<true>(state, bytes[end], end + 1, ColumnAfterComment(column));
+}
+
+// One token from the block (ScanToken), or with `afterBlanks` the next token
+// that is not blank (NextToken): the blanks and a comment before it are
+// passed over in registers.
+template <bool afterBlanks>
+[[gnu::always_inline]] inline void ScanFromBlock(AsmState& state) {
+    SourceReader& reader = state.reader;
+    if (std::endian::native != std::endian::little || !state.inPassOne)
+        return ScanInGeneral<afterBlanks>(state);
+    const uint8_t* bytes = reader.buffer.data();
+    uint8_t c = reader.currentChar;
+    size_t pos = reader.readPosition;
+    unsigned column = reader.column;
+    if (afterBlanks && IsBlank(c)) {
+        size_t end = BlanksEnd(bytes, pos);
+        if (end >= reader.blockLength) return NextTokenInGeneral(state);
+        column += static_cast<unsigned>(end - pos + 1);
+        c = bytes[end];
+        pos = end + 1;
+    }
+    if (afterBlanks && c == ';') return TakeAfterComment(state, pos, column);
+    return TakeInBlock<afterBlanks>(state, c, pos, column);
+}
+
+}  // namespace
+
+void ScanToken(AsmState& state) { ScanFromBlock<false>(state); }
+
+void NextToken(AsmState& state) { ScanFromBlock<true>(state); }
 
 void SkipRestOfLine(AsmState& state) {
     do {

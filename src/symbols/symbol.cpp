@@ -55,16 +55,6 @@ uint64_t OrderKey(uint64_t rawKey) {
     return rawKey;
 }
 
-// The hash of a name: the high half of the folded name times an odd
-// constant, so that every character reaches every bit. Its low bits choose
-// the slot, its top 7 bits make the tag.
-uint32_t HashOf(uint64_t rawKey) {
-    uint64_t folded = rawKey ^ (rawKey >> 29);
-    return static_cast<uint32_t>((folded * 0x9E3779B97F4A7C15ULL) >> 32);
-}
-
-uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >> 25)); }
-
 size_t BucketOf(const Name8& name) {
     return HashClass(UpperChar(name.chars[0])) * size_t{38} +
            HashClass(UpperChar(name.chars[1]));
@@ -74,7 +64,7 @@ void PlaceInHash(SymbolTable& table, uint32_t index, uint32_t hash) {
     size_t mask = table.hashTags.size() - 1;
     size_t i = hash & mask;
     while (table.hashTags[i] != 0) i = (i + 1) & mask;
-    table.hashTags[i] = TagOf(hash);
+    table.hashTags[i] = SymbolTagOf(hash);
     table.hashIds[i] = index;
 }
 
@@ -84,13 +74,13 @@ void RebuildHash(SymbolTable& table, size_t size) {
     table.hashTags.assign(size, 0);
     table.hashIds.assign(size, kNoSymbol);
     for (const Symbol& symbol : table.storage)
-        PlaceInHash(table, symbol.index, HashOf(RawKey(symbol.name)));
+        PlaceInHash(table, symbol.index, SymbolHashOf(RawKey(symbol.name)));
 }
 
 // The symbol whose name has the raw key, or nullptr. The name is compared in
 // the symbol itself, which the caller is about to use anyway.
 Symbol* FindInHash(SymbolTable& table, uint64_t rawKey, uint32_t hash) {
-    const uint8_t tag = TagOf(hash);
+    const uint8_t tag = SymbolTagOf(hash);
     const uint8_t* tags = table.hashTags.data();
     size_t mask = table.hashTags.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -139,7 +129,7 @@ uint8_t HashClass(uint8_t c) { return kHashClasses[c]; }
 Symbol* LookupSymbol(SymbolTable& table, const Name8& name) {
     if (table.hashTags.empty()) RebuildHash(table, kFirstHashSize);
     uint64_t rawKey = RawKey(name);
-    uint32_t hash = HashOf(rawKey);
+    uint32_t hash = SymbolHashOf(rawKey);
     if (Symbol* found = FindInHash(table, rawKey, hash)) return found;
     return NewSymbol(table, name, hash);
 }

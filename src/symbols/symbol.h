@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,37 @@ void InitSymbolTable(SymbolTable& table);
 // Finds the symbol of `name` (upper case, blank-padded), creating an
 // undefined one (kind 72) when there is none.
 Symbol* LookupSymbol(SymbolTable& table, const Name8& name);
+
+// The hash of a name's 8 characters read from memory as one word (`rawKey`):
+// the high half of the folded name times an odd constant, so that every
+// character reaches every bit. Its low bits choose the slot, its top 7 bits
+// make the tag.
+inline uint32_t SymbolHashOf(uint64_t rawKey) {
+    uint64_t folded = rawKey ^ (rawKey >> 29);
+    return static_cast<uint32_t>((folded * 0x9E3779B97F4A7C15ULL) >> 32);
+}
+inline uint8_t SymbolTagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >> 25)); }
+
+// LookupSymbol with its most common case inline, for the scanner, which
+// looks up every name it meets: a name found in the first slot its hash
+// chooses (the predefined names, entered first, nearly always are) costs no
+// call.
+inline Symbol* LookupSymbolInline(SymbolTable& table, const Name8& name) {
+    uint64_t rawKey;
+    std::memcpy(&rawKey, name.chars.data(), sizeof rawKey);
+    const size_t size = table.hashTags.size();
+    if (size != 0) {
+        const uint32_t hash = SymbolHashOf(rawKey);
+        const size_t slot = hash & (size - 1);
+        if (table.hashTags[slot] == SymbolTagOf(hash)) {
+            Symbol& symbol = table.storage[table.hashIds[slot]];
+            uint64_t symbolKey;
+            std::memcpy(&symbolKey, symbol.name.chars.data(), sizeof symbolKey);
+            if (symbolKey == rawKey) return &symbol;
+        }
+    }
+    return LookupSymbol(table, name);
+}
 // Links every symbol into the sorted chain of its bucket (heads in buckets,
 // next and prev) and fills chainOrder; links anew after further lookups.
 void LinkSymbolChains(SymbolTable& table);

@@ -446,4 +446,107 @@ TEST(Scanner, ArbitraryBytesNeverBreakTheScanner) {
     }
 }
 
+// One token as the scanner leaves it, with the reader's column after it.
+std::string Describe(const Token& token, const AsmState& state) {
+    std::string out = std::to_string(token.kind) + " '" + NameOf(token) + "' @" +
+                      std::to_string(token.column) + " v" + std::to_string(token.value) + " t" +
+                      token.text.Str() + " r" + std::to_string(state.reader.column);
+    if (token.symbol != nullptr) out += " s" + std::string(token.symbol->name.View());
+    return out;
+}
+
+// The tokens of `line` placed `offset` bytes into the source behind a
+// comment line, from the reader column 0 on, by ScanToken or NextToken.
+std::vector<std::string> TokensAt(const std::string& line, size_t offset, bool next) {
+    std::string source;
+    if (offset > 0) source = ";" + std::string(offset - 3, 'p') + "\r\n";
+    Scanner scanner(source + line);
+    AsmState& state = scanner.state();
+    if (offset > 0) {
+        EXPECT_EQ(scanner.Scan().kind, Kind::Blank);
+        EXPECT_EQ(scanner.Scan().kind, Kind::EndOfLine);
+        state.reader.column = 0;
+    }
+    std::vector<std::string> tokens;
+    do {
+        if (next)
+            NextToken(state);
+        else
+            ScanToken(state);
+        tokens.push_back(Describe(state.token, state));
+    } while (state.token.kind != Kind::EndOfSource && tokens.size() < 100);
+    return tokens;
+}
+
+// A token that reaches the end of the 8 KiB block is left to the general
+// scan, which refills the block: every token of a line comes out the same
+// (kind, name, column, text, symbol, the reader column after it) wherever
+// the line lies against the block's end.
+TEST(Scanner, TokensAreTheSameWhereverTheBlockEnds) {
+    const std::string line =
+        "lab1:\tmov  a,@r0 ; x\r\n\tJMP LONGNAME9\t\r\n" + std::string("B'101' h x: ~ << \n\n\f") +
+        "Q\r\f_.a9:,\r\n" +
+        std::string("\t.db 12,0FH,101b,12d,017,0x1F,7q,0,1b,0d,09,8q,0b,99999,0AbCdEfH ;c\r\n");
+    for (bool next : {false, true}) {
+        SCOPED_TRACE(next ? "NextToken" : "ScanToken");
+        const std::vector<std::string> expected = TokensAt(line, 0, next);
+        for (size_t offset = kSourceBlock - line.size() - 1; offset <= kSourceBlock + 1; ++offset) {
+            SCOPED_TRACE(offset);
+            EXPECT_EQ(TokensAt(line, offset, next), expected);
+        }
+    }
+}
+
+// A comment sets the column back to its own column less 2 (when that is
+// above 2), by either scan; the line end behind it shows the column.
+TEST(Scanner, ColumnAfterAComment) {
+    struct CommentColumnCase {
+        const char* source;
+        int lineEndColumn;
+    };
+    const CommentColumnCase cases[] = {
+        {";x\r\nB", 1}, {"A;x\r\nB", 2}, {"AB;x\r\nB", 3}, {"ABC;x\r\nB", 2},
+        {"ABCDEFGHIJ ;x\r\nB", 10}, {"A\t;\tx y\r\nB", 3},
+    };
+    for (const CommentColumnCase& c : cases) {
+        for (bool next : {false, true}) {
+            SCOPED_TRACE(std::string(c.source) + (next ? " NextToken" : " ScanToken"));
+            Scanner scanner(c.source);
+            AsmState& state = scanner.state();
+            do {
+                if (next)
+                    NextToken(state);
+                else
+                    ScanToken(state);
+            } while (state.token.kind != Kind::EndOfLine && state.token.kind != Kind::EndOfSource);
+            EXPECT_EQ(state.token.kind, Kind::EndOfLine);
+            EXPECT_EQ(state.token.column, c.lineEndColumn);
+        }
+    }
+}
+
+// The scanner finds each name's symbol through its own inline probe of the
+// hash: over thousands of names (the hash rebuilt several times, names met
+// past their first slot) it finds the very symbol LookupSymbol gives.
+TEST(Scanner, NamesResolveToTheTablesSymbols) {
+    std::string source;
+    for (int i = 0; i < 5000; ++i) source += "N" + std::to_string(i * 7919 % 100000) + " ";
+    source += "MOV A R0 _ .";
+    Scanner scanner(source + "\r\n" + source);
+    AsmState& state = scanner.state();
+    std::vector<Symbol*> first;
+    for (NextToken(state); state.token.kind != Kind::EndOfLine; NextToken(state))
+        first.push_back(state.token.symbol);
+    size_t i = 0;
+    for (NextToken(state); state.token.kind != Kind::EndOfSource; NextToken(state), ++i) {
+        ASSERT_LT(i, first.size());
+        EXPECT_EQ(state.token.symbol, first[i]);
+        EXPECT_EQ(state.token.symbol, LookupSymbol(state.symbols, state.token.name));
+        EXPECT_EQ(state.token.kind, state.token.symbol->kind);
+    }
+    EXPECT_EQ(i, first.size());
+    EXPECT_EQ(first[first.size() - 5]->kind, Kind::Mov);
+    EXPECT_EQ(first[first.size() - 4]->kind, Kind::Acc);
+}
+
 }  // namespace
