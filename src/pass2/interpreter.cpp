@@ -116,13 +116,10 @@ bool ApplyListingRecord(AsmState& state, uint8_t type) {
     }
 }
 
-// Types 0..27 (and 14, 21, 22, which pass 1 never writes).
+// Types 0 and 9..27 (and 14, 21, 22, which pass 1 never writes); the code
+// records 1..8 are taken by the replay loop itself.
 void ApplyStreamRecord(AsmState& state, uint8_t type) {
     PassTwoState& p2 = state.pass2;
-    if (type >= 1 && type <= 8) {  // type code bytes follow
-        for (int i = 0; i < type; ++i) EmitCodeByte(state, ReadRecordByte(state));
-        return;
-    }
     if (ApplyListingRecord(state, type)) return;
     switch (type) {
         case Record::Nop:
@@ -167,8 +164,8 @@ void ApplyStreamRecord(AsmState& state, uint8_t type) {
 }
 
 // The type byte counts as signed: 28..127 are the deferred instructions,
-// 128..255 are negative and out of step.
-void ApplyRecord(AsmState& state, uint8_t type) {
+// 128..255 are negative and out of step. False after the end record.
+bool ApplyRecord(AsmState& state, uint8_t type) {
     if (type >= 128) {
         host::ConsoleLine(kLossOfSync);
     } else if (type > Record::DeferredLongJump) {
@@ -177,6 +174,58 @@ void ApplyRecord(AsmState& state, uint8_t type) {
         ApplyDeferredInstruction(state, type);
     } else {
         ApplyStreamRecord(state, type);
+    }
+    return state.pass2.replaying;
+}
+
+// Records 1..8, `length` code bytes: the same as one EmitCodeByte per byte.
+// The common case, a record that lies whole in the buffer and fits into both
+// the pending bytes and the open object record, is taken in one loop with
+// the counts in registers; it never ends an object record, and starts one
+// only at the address that the first byte would give it.
+inline void EmitCodeRecord(AsmState& state, unsigned length) {
+    IntermediateStream& stream = state.records;
+    PassTwoState& p2 = state.pass2;
+    ObjectRecord& record = state.object.record;
+    auto at = static_cast<unsigned>(stream.position);
+    unsigned pending = p2.pendingCount;
+    unsigned count = record.count;
+    if (at + length > kRecordBlock || pending + length > p2.pendingBytes.size() ||
+        count + length > kObjectRecordCapacity) {
+        for (unsigned i = 0; i < length; ++i) EmitCodeByte(state, ReadRecordByte(state));
+        return;
+    }
+    if (count == 0)
+        record.loadAddress = static_cast<uint16_t>(p2.currentAddress + p2.segmentOrigin);
+    const uint8_t* bytes = stream.buffer.data() + at;
+    for (unsigned i = 0; i < length; ++i) {
+        uint8_t byte = bytes[i];
+        p2.pendingBytes[pending + i] = byte;
+        record.data[count + i] = byte;
+    }
+    stream.position = static_cast<int>(at + length);
+    p2.pendingCount = static_cast<uint8_t>(pending + length);
+    record.count = static_cast<uint8_t>(count + length);
+    p2.currentAddress = static_cast<uint16_t>(p2.currentAddress + length);
+}
+
+// The replay loop. Code records and, without a listing, the line ends of
+// lines without diagnostics are the bulk of the stream and are taken here;
+// the listing switches do not change in pass 2, and without a listing a line
+// end only counts the line (see ListSourceLineIfDiagnosed).
+void ReplayRecords(AsmState& state) {
+    const bool listingShown = state.options.listingEnabled && state.options.listingOn;
+    for (;;) {
+        uint8_t type = ReadRecordByte(state);
+        if (type - 1u < 8u) {  // 1..8: that many code bytes follow
+            EmitCodeRecord(state, type);
+        } else if (type == Record::LineNotListed && !listingShown &&
+                   state.diagnostics.errorCount == 0) {
+            AdvanceLineNumber(state.listing);
+            EndLineOperation(state.pass2);
+        } else if (!ApplyRecord(state, type)) {
+            return;
+        }
     }
 }
 
@@ -203,7 +252,7 @@ void EmitCodeByte(AsmState& state, uint8_t byte) {
 void RunPassTwo(AsmState& state) {
     StartPassTwo(state);
     state.pass2.replaying = true;
-    while (state.pass2.replaying) ApplyRecord(state, ReadRecordByte(state));
+    ReplayRecords(state);
     EndListingLine(state);
     // Diagnostics that no line-end record followed (a source without lines,
     // or a stream out of step) are still reported and counted.

@@ -75,10 +75,10 @@ void PutBlanks(AsmState& state, int count) {
 // The first 29 columns of a listing line, put into the listing at once.
 using LinePrefix = std::array<char, 29>;
 
-// Columns 1-6 of a prefix: the number of the line.
+// Columns 1-8 of a prefix: the number of the line and two blanks.
 void FormatLineNumber(const AsmState& state, LinePrefix& prefix) {
-    const auto& digits = state.listing.lineNumberText;
-    std::copy(digits.begin(), digits.end(), prefix.begin());
+    const LineNumberText& text = state.listing.lineNumberText;
+    std::copy(text.begin(), text.end(), prefix.begin());
 }
 
 // Columns 8-28 of a prefix: the address (or an equate's value), a blank,
@@ -102,27 +102,6 @@ LinePrefix BlankPrefix() {
     LinePrefix prefix;
     prefix.fill(' ');
     return prefix;
-}
-
-// The end of every line operation: the next line starts at the present
-// address with no pending bytes, and an equate's value is never carried over.
-void EndLineOperation(AsmState& state) {
-    PassTwoState& p2 = state.pass2;
-    p2.listedAddress = p2.currentAddress;
-    p2.pendingCount = 0;
-    p2.valueOverrideSet = false;
-}
-
-void AdvanceLineNumber(ListingState& listing) {
-    listing.previousLineNumberText = listing.lineNumberText;
-    for (int i = static_cast<int>(listing.lineNumberText.size()) - 1; i >= 0; --i) {
-        char& digit = listing.lineNumberText[static_cast<size_t>(i)];
-        if (digit != '9') {
-            ++digit;
-            return;
-        }
-        digit = '0';
-    }
 }
 
 bool IsLineEnd(uint8_t c) { return c == kCr || c == kLf || c == kFf; }
@@ -219,7 +198,7 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
     put(MessageText(code));
     put(" on line:");
     const auto& number = state.listing.previousLineNumberText;
-    put(std::string_view(number.data(), number.size()));
+    put(std::string_view(number.data(), kLineNumberDigits));
     put(" column:");
     std::array<char, 3> digits{};
     size_t count = 0;
@@ -233,6 +212,17 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
 }
 
 }  // namespace
+
+void CarryLineNumber(ListingState& listing) {
+    for (size_t i = kLineNumberDigits; i-- > 0;) {
+        char& digit = listing.lineNumberText[i];
+        if (digit != '9') {
+            ++digit;
+            return;
+        }
+        digit = '0';
+    }
+}
 
 void PutHexByte(AsmState& state, uint8_t b) {
     PutListingChar(state, static_cast<uint8_t>(kHexDigits[b >> 4]));
@@ -299,7 +289,7 @@ void StartPassTwo(AsmState& state) {
         listing.titleLine.Append(listing.titleText.View());
         listing.titleLine.Append(state.names.headerText.View());
     }
-    listing.lineNumberText = {'0', '0', '0', '0', '0', '1'};
+    listing.lineNumberText = kFirstLineNumber;
     listing.previousLineNumberText = listing.lineNumberText;
     listing.lineOnPage = 1;
     listing.inTitleLine = false;
@@ -319,7 +309,7 @@ void ListFullLine(AsmState& state) {
     FormatAddressAndBytes(state, prefix);
     PutText(state, std::string_view(prefix.data(), prefix.size()));
     CopySourceLine(state);
-    EndLineOperation(state);
+    EndLineOperation(state.pass2);
 }
 
 void ListCodeLine(AsmState& state) {
@@ -328,7 +318,7 @@ void ListCodeLine(AsmState& state) {
     PutText(state, std::string_view(prefix.data(), prefix.size() - 1));  // to column 28
     EndListingLine(state);
     ReportPassTwoDiagnostics(state);
-    EndLineOperation(state);
+    EndLineOperation(state.pass2);
 }
 
 void ListSourceLineIfDiagnosed(AsmState& state) {
@@ -340,7 +330,7 @@ void ListSourceLineIfDiagnosed(AsmState& state) {
     } else {
         PassOverSourceLine(state);
     }
-    EndLineOperation(state);
+    EndLineOperation(state.pass2);
 }
 
 void ListCodeLineIfDiagnosed(AsmState& state) {
@@ -348,7 +338,7 @@ void ListCodeLineIfDiagnosed(AsmState& state) {
         ListCodeLine(state);
         return;
     }
-    EndLineOperation(state);  // the pending bytes are dropped from the listing
+    EndLineOperation(state.pass2);  // the pending bytes are dropped from the listing
 }
 
 void ReportPassTwoDiagnostics(AsmState& state) {

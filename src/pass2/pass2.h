@@ -26,10 +26,13 @@ struct PassTwoState {
     bool replaying = false;
 };
 
+// An object record holds 16 bytes at most.
+constexpr uint8_t kObjectRecordCapacity = 16;
+
 struct ObjectRecord {
     uint8_t count = 0;
     uint16_t loadAddress = 0;
-    std::array<uint8_t, 16> data{};
+    std::array<uint8_t, kObjectRecordCapacity> data{};
     uint16_t sum = 0;
 };
 
@@ -39,13 +42,19 @@ struct ObjectState {
     bool separateSegmentFiles = false;
 };
 
+// A line number: six digits, wrapping after 999999, and two blanks that make
+// the text one word long, so that copying it is a single move.
+constexpr size_t kLineNumberDigits = 6;
+using LineNumberText = std::array<char, 8>;
+constexpr LineNumberText kFirstLineNumber{'0', '0', '0', '0', '0', '1', ' ', ' '};
+
 struct ListingState {
     host::File listingFile;
     std::array<uint8_t, 8192> listingBuffer{};
     int listingWritePosition = 0;
     int16_t lineOnPage = 1;
-    std::array<char, 6> lineNumberText{'0', '0', '0', '0', '0', '1'};
-    std::array<char, 6> previousLineNumberText{'0', '0', '0', '0', '0', '1'};
+    LineNumberText lineNumberText = kFirstLineNumber;
+    LineNumberText previousLineNumberText = kFirstLineNumber;
     CountedString<255> titleText;
     CountedString<255> titleLine;
     int16_t diagnosticTotal = 0;
@@ -71,6 +80,28 @@ std::string FormatStamp(const std::tm& time);
 void RunPassTwo(AsmState& state);
 void ResetPassTwoState(AsmState& state);
 void EmitCodeByte(AsmState& state, uint8_t byte);
+
+// The end of every line operation: the next line starts at the present
+// address with no pending bytes, and an equate's value is never carried over.
+inline void EndLineOperation(PassTwoState& p2) {
+    p2.listedAddress = p2.currentAddress;
+    p2.pendingCount = 0;
+    p2.valueOverrideSet = false;
+}
+
+// Steps the line number on, keeping the one before for the console echo of
+// diagnostics. Nine lines in ten only step the units digit; the carry into
+// the higher digits (and the wrap to 000000) is out of line.
+void CarryLineNumber(ListingState& listing);
+inline void AdvanceLineNumber(ListingState& listing) {
+    listing.previousLineNumberText = listing.lineNumberText;
+    char& units = listing.lineNumberText[kLineNumberDigits - 1];
+    if (units != '9') {
+        ++units;
+        return;
+    }
+    CarryLineNumber(listing);
+}
 
 // Object writer.
 // One record as a text line with its CR LF; returns the number of characters
