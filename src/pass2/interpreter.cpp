@@ -1,7 +1,9 @@
 // Pass 2: replays the record stream of pass 1. Code bytes go to the object
 // writer and to the bytes pending for the listing, deferred records take the
 // next kept expression, line-end records list the source line.
+#include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include "driver/asm_state.h"
 #include "host/host.h"
@@ -179,10 +181,11 @@ bool ApplyRecord(AsmState& state, uint8_t type) {
 }
 
 // Records 1..8, `length` code bytes: the same as one EmitCodeByte per byte.
-// The common case, a record that lies whole in the buffer and fits into both
-// the pending bytes and the open object record, is taken in one loop with
-// the counts in registers; it never ends an object record, and starts one
-// only at the address that the first byte would give it.
+// The common case, a record whose bytes fit into both the pending bytes and
+// the open object record, copies them as one word: the word read stays
+// inside the record buffer, and the bytes written behind the new counts
+// land in the room kept for them and are never read. It never ends an
+// object record, and starts one only at the address its first byte gives.
 inline void EmitCodeRecord(AsmState& state, unsigned length) {
     IntermediateStream& stream = state.records;
     PassTwoState& p2 = state.pass2;
@@ -190,18 +193,20 @@ inline void EmitCodeRecord(AsmState& state, unsigned length) {
     auto at = static_cast<unsigned>(stream.position);
     unsigned pending = p2.pendingCount;
     unsigned count = record.count;
-    if (at + length > kRecordBlock || pending + length > p2.pendingBytes.size() ||
+    if (at + kWordRoom > kRecordBlock || pending + length > kListedBytes ||
         count + length > kObjectRecordCapacity) {
         for (unsigned i = 0; i < length; ++i) EmitCodeByte(state, ReadRecordByte(state));
         return;
     }
-    if (count == 0)
+    static_assert(kListedBytes + kWordRoom <= std::tuple_size_v<decltype(p2.pendingBytes)>);
+    static_assert(kObjectRecordCapacity - 1 + kWordRoom <=
+                  std::tuple_size_v<decltype(record.data)>);
+    uint64_t word;
+    std::memcpy(&word, stream.buffer.data() + at, sizeof word);
+    std::memcpy(p2.pendingBytes.data() + pending, &word, sizeof word);
+    std::memcpy(record.data.data() + count, &word, sizeof word);
+    if (count == 0) {
         record.loadAddress = static_cast<uint16_t>(p2.currentAddress + p2.segmentOrigin);
-    const uint8_t* bytes = stream.buffer.data() + at;
-    for (unsigned i = 0; i < length; ++i) {
-        uint8_t byte = bytes[i];
-        p2.pendingBytes[pending + i] = byte;
-        record.data[count + i] = byte;
     }
     stream.position = static_cast<int>(at + length);
     p2.pendingCount = static_cast<uint8_t>(pending + length);
@@ -215,12 +220,12 @@ inline void EmitCodeRecord(AsmState& state, unsigned length) {
 // end only counts the line (see ListSourceLineIfDiagnosed).
 void ReplayRecords(AsmState& state) {
     const bool listingShown = state.options.listingEnabled && state.options.listingOn;
+    const int quietLineEnd = listingShown ? -1 : Record::LineNotListed;  // -1: none
     for (;;) {
         uint8_t type = ReadRecordByte(state);
         if (type - 1u < 8u) {  // 1..8: that many code bytes follow
             EmitCodeRecord(state, type);
-        } else if (type == Record::LineNotListed && !listingShown &&
-                   state.diagnostics.errorCount == 0) {
+        } else if (type == quietLineEnd && state.diagnostics.errorCount == 0) {
             AdvanceLineNumber(state.listing);
             EndLineOperation(state.pass2);
         } else if (!ApplyRecord(state, type)) {
@@ -244,7 +249,7 @@ void ResetPassTwoState(AsmState& state) {
 // before a line end: the listing keeps the first 8, the object all of them.
 void EmitCodeByte(AsmState& state, uint8_t byte) {
     PassTwoState& p2 = state.pass2;
-    if (p2.pendingCount < p2.pendingBytes.size()) p2.pendingBytes[p2.pendingCount++] = byte;
+    if (p2.pendingCount < kListedBytes) p2.pendingBytes[p2.pendingCount++] = byte;
     AppendObjectByte(state, byte);
     ++p2.currentAddress;
 }

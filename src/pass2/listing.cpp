@@ -3,6 +3,7 @@
 // of each line's diagnostics under it and on the console.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "driver/diagnostics.h"
 #include "driver/run.h"
 #include "host/host.h"
+#include "pass2/hex_pairs.h"
 #include "pass2/pass2.h"
 #include "source/source_runs.h"
 #include "source/token.h"
@@ -77,8 +79,7 @@ using LinePrefix = std::array<char, 29>;
 
 // Columns 1-8 of a prefix: the number of the line and two blanks.
 void FormatLineNumber(const AsmState& state, LinePrefix& prefix) {
-    const LineNumberText& text = state.listing.lineNumberText;
-    std::copy(text.begin(), text.end(), prefix.begin());
+    std::memcpy(prefix.data(), state.listing.lineNumberText.data(), sizeof(LineNumberText));
 }
 
 // Columns 8-28 of a prefix: the address (or an equate's value), a blank,
@@ -88,19 +89,15 @@ void FormatAddressAndBytes(AsmState& state, LinePrefix& prefix) {
     uint16_t address =
         p2.valueOverrideSet ? static_cast<uint16_t>(p2.valueOverride) : p2.listedAddress;
     p2.valueOverrideSet = false;
-    auto putHex = [&prefix](size_t at, uint8_t b) {
-        prefix[at] = kHexDigits[b >> 4];
-        prefix[at + 1] = kHexDigits[b & 0x0F];
-    };
-    putHex(7, static_cast<uint8_t>(address >> 8));
-    putHex(9, static_cast<uint8_t>(address & 0xFF));
-    for (size_t i = 0; i < p2.pendingBytes.size() && i < p2.pendingCount; ++i)
-        putHex(12 + 2 * i, p2.pendingBytes[i]);
+    hex_pairs::Put(&prefix[7], static_cast<uint8_t>(address >> 8));
+    hex_pairs::Put(&prefix[9], static_cast<uint8_t>(address & 0xFF));
+    size_t count = std::min<size_t>(p2.pendingCount, kListedBytes);
+    for (size_t i = 0; i < count; ++i) hex_pairs::Put(&prefix[12 + 2 * i], p2.pendingBytes[i]);
 }
 
 LinePrefix BlankPrefix() {
     LinePrefix prefix;
-    prefix.fill(' ');
+    std::memset(prefix.data(), ' ', prefix.size());
     return prefix;
 }
 
@@ -130,11 +127,61 @@ bool TakeCrLf(AsmState& state, bool copy) {
     return true;
 }
 
+// The common line of ReadSourceLine in one pass: its text and a CR LF that
+// TakeCrLf would take lie in the block and, with `kCopy`, fit into the rest
+// of the listing buffer. The text is searched a word at a time as in
+// ConsumeSpan (the sentinel behind the block stops the search), and with
+// `kCopy` each word searched is stored into the listing buffer as it is
+// read: what lands behind the text is overwritten by the line end or lies
+// beyond the write position. False, with nothing read or put, for any other
+// line. Pass 2 counts no columns.
+template <bool kCopy>
+bool ReadWholeLine(AsmState& state) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    SourceReader& reader = state.reader;
+    ListingState& listing = state.listing;
+    const uint8_t* bytes = reader.buffer.data();
+    const size_t start = reader.readPosition - 1u;  // where currentChar lies
+    const auto position = static_cast<size_t>(listing.listingWritePosition);
+    uint8_t* out = listing.listingBuffer.data() + position;
+    const size_t room = listing.listingBuffer.size() - position;
+    size_t end = start;
+    for (;;) {
+        uint64_t word;
+        if (kCopy && end - start + sizeof word > room) return false;
+        std::memcpy(&word, bytes + end, sizeof word);
+        if (kCopy) std::memcpy(out + (end - start), &word, sizeof word);
+        uint64_t marks = source_words::ControlStops(word);
+        if (marks == 0) {
+            end += sizeof word;
+            continue;
+        }
+        end += static_cast<size_t>(std::countr_zero(marks)) / 8;
+        if (!HasSourceClass(bytes[end], source_class::kLineText)) break;
+        ++end;
+    }
+    // bytes[end] ends the text: CR, LF, FF or the end mark.
+    if (bytes[end] != kCr || end + 2 >= reader.blockLength || bytes[end + 1] != kLf) return false;
+    uint8_t after = bytes[end + 2];
+    if (after == kFf || IsTrailingControl(after)) return false;
+    if constexpr (kCopy) {
+        size_t length = end - start;
+        if (length + 2 > room) return false;
+        out[length] = kCr;
+        out[length + 1] = kLf;
+        listing.listingWritePosition = static_cast<int>(position + length + 2);
+    }
+    reader.currentChar = after;
+    reader.readPosition = static_cast<uint16_t>(end + 3);
+    return true;
+}
+
 void ReadSourceLine(AsmState& state, bool copy) {
     // Without a listing nothing of the source is shown again (the listing
     // switches do not change in pass 2): the line numbers run on by the
     // records alone, and the source need not be read a second time.
     if (!state.options.listingEnabled || !state.options.listingOn) return;
+    if (copy ? ReadWholeLine<true>(state) : ReadWholeLine<false>(state)) return;
     auto take = [&state, copy]() {
         uint8_t c = state.reader.currentChar;
         if (copy) {
@@ -161,6 +208,8 @@ void ReadSourceLine(AsmState& state, bool copy) {
     while (IsTrailingControl(state.reader.currentChar)) take();
 }
 
+bool LineHasDiagnostics(const AsmState& state) { return state.diagnostics.errorCount > 0; }
+
 // Page count after a line that was ended by its own source line end.
 void CountListingLine(AsmState& state) {
     ListingState& listing = state.listing;
@@ -176,15 +225,13 @@ void CopySourceLine(AsmState& state) {
     AdvanceLineNumber(state.listing);
     ReadSourceLine(state, true);
     CountListingLine(state);
-    ReportPassTwoDiagnostics(state);
+    if (LineHasDiagnostics(state)) ReportPassTwoDiagnostics(state);
 }
 
 void PassOverSourceLine(AsmState& state) {
     AdvanceLineNumber(state.listing);
     ReadSourceLine(state, false);
 }
-
-bool LineHasDiagnostics(const AsmState& state) { return state.diagnostics.errorCount > 0; }
 
 // "text on line:000007 column:14", built in a fixed buffer.
 void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {

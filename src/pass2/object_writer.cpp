@@ -36,11 +36,65 @@ void PutObjectText(host::TextWriter& writer, std::string_view text) {
     if (!host::Put(writer, text)) StopOnFileFailure("cannot write file", writer.file.name);
 }
 
+// One record as a text line with its CR LF at `start`, which has room for
+// kObjectLineCapacity characters: at most ":" or "S1", 2 + 4 digits of count
+// and address, 2 of the Intel type, 32 of data, 2 of checksum and CR LF, 45
+// in all, so the digits are put without a check.
+size_t FormatObjectLine(ObjectRecord& record, ObjectFormat format, bool isEnd, char* start) {
+    static_assert(kObjectLineCapacity >= 1 + 2 + 4 + 2 + 2 * kRecordCapacity + 2 + 2);
+    uint8_t count = record.count <= kRecordCapacity ? record.count : kRecordCapacity;
+    uint8_t hi = static_cast<uint8_t>(record.loadAddress >> 8);
+    uint8_t lo = static_cast<uint8_t>(record.loadAddress & 0xFF);
+    bool intel = format == ObjectFormat::Intel;
+    char* out = start;
+    unsigned sum;  // only its low byte counts
+    if (intel) {
+        *out++ = ':';
+        sum = count;
+    } else {
+        *out++ = 'S';
+        *out++ = isEnd ? '9' : '1';
+        sum = count + 3u;
+    }
+    hex_pairs::Put(out, static_cast<uint8_t>(sum));
+    hex_pairs::Put(out + 2, hi);
+    hex_pairs::Put(out + 4, lo);
+    out += 6;
+    sum += hi + lo;
+    if (intel) {
+        sum += isEnd ? 1 : 0;
+        hex_pairs::Put(out, isEnd ? 1 : 0);
+        out += 2;
+    }
+    for (uint8_t i = 0; i < count; ++i) {
+        sum += record.data[i];
+        hex_pairs::Put(out, record.data[i]);
+        out += 2;
+    }
+    uint8_t low = static_cast<uint8_t>(sum & 0xFF);
+    hex_pairs::Put(out, intel ? static_cast<uint8_t>(0 - low) : static_cast<uint8_t>(~low));
+    out[2] = '\r';
+    out[3] = '\n';
+    out += 4;
+    record.sum = 0;
+    record.count = 0;
+    return static_cast<size_t>(out - start);
+}
+
+// With room for a whole line the record is formatted straight into the
+// writer's block: the same bytes and the same block writes as a Put of it.
 void WriteObjectRecord(AsmState& state, bool isEnd) {
+    host::TextWriter& writer = state.object.writer;
+    ObjectFormat format = state.options.objectFormat;
+    if (sizeof writer.buffer - writer.used >= kObjectLineCapacity) {
+        writer.used +=
+            FormatObjectLine(state.object.record, format, isEnd, writer.buffer + writer.used);
+        if (writer.failed) StopOnFileFailure("cannot write file", writer.file.name);
+        return;
+    }
     std::array<char, kObjectLineCapacity> line{};
-    size_t length =
-        FormatObjectRecord(state.object.record, state.options.objectFormat, isEnd, line);
-    PutObjectText(state.object.writer, std::string_view(line.data(), length));
+    size_t length = FormatObjectRecord(state.object.record, format, isEnd, line);
+    PutObjectText(writer, std::string_view(line.data(), length));
 }
 
 void FlushObjectRecord(AsmState& state) {
@@ -87,47 +141,7 @@ void RemoveTemporaryFile(host::File& file, std::string_view name) {
 
 size_t FormatObjectRecord(ObjectRecord& record, ObjectFormat format, bool isEnd,
                           std::array<char, kObjectLineCapacity>& line) {
-    // At most ":" or "S1", 2 + 4 digits of count and address, 2 of the Intel
-    // type, 32 of data, 2 of checksum and CR LF: 45 characters, so the line
-    // always has room and the digits are put without a check.
-    static_assert(kObjectLineCapacity >= 1 + 2 + 4 + 2 + 2 * kRecordCapacity + 2 + 2);
-    uint8_t count = record.count <= kRecordCapacity ? record.count : kRecordCapacity;
-    uint8_t hi = static_cast<uint8_t>(record.loadAddress >> 8);
-    uint8_t lo = static_cast<uint8_t>(record.loadAddress & 0xFF);
-    bool intel = format == ObjectFormat::Intel;
-    char* out = line.data();
-    unsigned sum;  // only its low byte counts
-    if (intel) {
-        *out++ = ':';
-        sum = count;
-    } else {
-        *out++ = 'S';
-        *out++ = isEnd ? '9' : '1';
-        sum = count + 3u;
-    }
-    hex_pairs::Put(out, static_cast<uint8_t>(sum));
-    hex_pairs::Put(out + 2, hi);
-    hex_pairs::Put(out + 4, lo);
-    out += 6;
-    sum += hi + lo;
-    if (intel) {
-        sum += isEnd ? 1 : 0;
-        hex_pairs::Put(out, isEnd ? 1 : 0);
-        out += 2;
-    }
-    for (uint8_t i = 0; i < count; ++i) {
-        sum += record.data[i];
-        hex_pairs::Put(out, record.data[i]);
-        out += 2;
-    }
-    uint8_t low = static_cast<uint8_t>(sum & 0xFF);
-    hex_pairs::Put(out, intel ? static_cast<uint8_t>(0 - low) : static_cast<uint8_t>(~low));
-    out[2] = '\r';
-    out[3] = '\n';
-    out += 4;
-    record.sum = 0;
-    record.count = 0;
-    return static_cast<size_t>(out - line.data());
+    return FormatObjectLine(record, format, isEnd, line.data());
 }
 
 std::string SegmentFileName(const Symbol& segment) {

@@ -15,24 +15,28 @@
 struct AsmState;
 struct Symbol;
 
+// A listing line shows 8 code bytes at most; an object record holds 16.
+constexpr uint8_t kListedBytes = 8;
+constexpr uint8_t kObjectRecordCapacity = 16;
+// Room for one word behind the bytes of both, never read: a code record of
+// up to 8 bytes is copied into them as one 8-byte word (EmitCodeRecord).
+constexpr size_t kWordRoom = 8;
+
 struct PassTwoState {
     uint16_t currentAddress = 0;
     uint16_t segmentOrigin = 0;
     uint16_t listedAddress = 0;
-    std::array<uint8_t, 8> pendingBytes{};
-    uint8_t pendingCount = 0;
     int16_t valueOverride = 0;
-    bool valueOverrideSet = false;
+    uint8_t pendingCount = 0;
+    bool valueOverrideSet = false;  // beside pendingCount: a line end clears both at once
     bool replaying = false;
+    std::array<uint8_t, kListedBytes + kWordRoom> pendingBytes{};
 };
-
-// An object record holds 16 bytes at most.
-constexpr uint8_t kObjectRecordCapacity = 16;
 
 struct ObjectRecord {
     uint8_t count = 0;
     uint16_t loadAddress = 0;
-    std::array<uint8_t, kObjectRecordCapacity> data{};
+    std::array<uint8_t, kObjectRecordCapacity + kWordRoom> data{};
     uint16_t sum = 0;
 };
 
