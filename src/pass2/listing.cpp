@@ -13,6 +13,7 @@
 #include "driver/run.h"
 #include "host/host.h"
 #include "pass2/hex_pairs.h"
+#include "pass2/line_words.h"
 #include "pass2/pass2.h"
 #include "source/source_runs.h"
 #include "source/token.h"
@@ -29,7 +30,7 @@ constexpr uint8_t kTab = 9, kLf = 10, kFf = 12, kCr = 13;
 // Appends bytes to the listing as PutListingChar would one by one: a full
 // buffer is written out when the next byte comes. The common case, room in
 // the buffer, is inline; a piece of known length is copied in place.
-void PutBytesAcrossFlushes(AsmState& state, const uint8_t* bytes, size_t count) {
+[[gnu::noinline]] void PutBytesAcrossFlushes(AsmState& state, const uint8_t* bytes, size_t count) {
     ListingState& listing = state.listing;
     while (count > 0) {
         size_t position = static_cast<size_t>(listing.listingWritePosition);
@@ -101,10 +102,22 @@ LinePrefix BlankPrefix() {
     return prefix;
 }
 
-bool IsLineEnd(uint8_t c) { return c == kCr || c == kLf || c == kFf; }
+constexpr bool IsLineEnd(uint8_t c) { return c == kCr || c == kLf || c == kFf; }
 
 // Control characters that may trail a line end and are taken with it.
-bool IsTrailingControl(uint8_t c) { return c < 32 && c != kTab && c != kEndMark && !IsLineEnd(c); }
+constexpr bool IsTrailingControl(uint8_t c) {
+    return c < 32 && c != kTab && c != kEndMark && !IsLineEnd(c);
+}
+
+// The bytes after a CR LF that TakeCrLf leaves to the general steps: a form
+// feed and the trailing control characters, one bit each.
+constexpr uint32_t kTakenAfterCrLf = [] {
+    uint32_t bits = 0;
+    for (uint8_t c = 0; c < 32; ++c) {
+        if (c == kFf || IsTrailingControl(c)) bits |= 1u << c;
+    }
+    return bits;
+}();
 
 // Reads one source line and its line end exactly as pass 1 counted it: the
 // text up to CR, LF, FF or the end mark; then one of CR, LF, FF, at most one
@@ -129,43 +142,48 @@ bool TakeCrLf(AsmState& state, bool copy) {
 
 // The common line of ReadSourceLine in one pass: its text and a CR LF that
 // TakeCrLf would take lie in the block and, with `kCopy`, fit into the rest
-// of the listing buffer. The text is searched a word at a time as in
-// ConsumeSpan (the sentinel behind the block stops the search), and with
-// `kCopy` each word searched is stored into the listing buffer as it is
-// read: what lands behind the text is overwritten by the line end or lies
-// beyond the write position. False, with nothing read or put, for any other
-// line. Pass 2 counts no columns.
+// of the listing buffer. The text is searched a word at a time: the word
+// test marks every byte that may end it, and the class table decides; the
+// end mark behind the block stops the search at the latest, and the block's
+// 8 bytes of room keep each word read inside the buffer. With `kCopy` each
+// word searched is stored into the listing buffer as it is read: what lands
+// behind the text is overwritten by the line end or lies beyond the write
+// position. False, with nothing read or put, for any other line. Pass 2
+// counts no columns.
 template <bool kCopy>
 bool ReadWholeLine(AsmState& state) {
     if constexpr (std::endian::native != std::endian::little) return false;
     SourceReader& reader = state.reader;
     ListingState& listing = state.listing;
-    const uint8_t* bytes = reader.buffer.data();
     const size_t start = reader.readPosition - 1u;  // where currentChar lies
+    const uint8_t* text = reader.buffer.data() + start;
     const auto position = static_cast<size_t>(listing.listingWritePosition);
     uint8_t* out = listing.listingBuffer.data() + position;
     const size_t room = listing.listingBuffer.size() - position;
-    size_t end = start;
+    size_t length = 0;  // of the text searched so far
     for (;;) {
         uint64_t word;
-        if (kCopy && end - start + sizeof word > room) return false;
-        std::memcpy(&word, bytes + end, sizeof word);
-        if (kCopy) std::memcpy(out + (end - start), &word, sizeof word);
-        uint64_t marks = source_words::ControlStops(word);
+        if (kCopy && length + sizeof word > room) return false;
+        std::memcpy(&word, text + length, sizeof word);
+        if (kCopy) std::memcpy(out + length, &word, sizeof word);
+        uint64_t marks = line_words::Bytes10To31(word);
         if (marks == 0) {
-            end += sizeof word;
+            length += sizeof word;
             continue;
         }
-        end += static_cast<size_t>(std::countr_zero(marks)) / 8;
-        if (!HasSourceClass(bytes[end], source_class::kLineText)) break;
-        ++end;
+        length += static_cast<size_t>(std::countr_zero(marks)) / 8;
+        if (!HasSourceClass(text[length], source_class::kLineText)) break;
+        ++length;
     }
-    // bytes[end] ends the text: CR, LF, FF or the end mark.
-    if (bytes[end] != kCr || end + 2 >= reader.blockLength || bytes[end + 1] != kLf) return false;
-    uint8_t after = bytes[end + 2];
-    if (after == kFf || IsTrailingControl(after)) return false;
+    // text[length] ends the text: CR, LF, FF or the end mark. The line end is
+    // TakeCrLf's: CR LF and a byte of the block that it leaves alone.
+    const size_t end = start + length;
+    uint16_t lineEnd;
+    std::memcpy(&lineEnd, text + length, sizeof lineEnd);
+    if (lineEnd != (kLf << 8 | kCr) || end + 2 >= reader.blockLength) return false;
+    uint8_t after = text[length + 2];
+    if (after < 32 && (kTakenAfterCrLf >> after & 1) != 0) return false;
     if constexpr (kCopy) {
-        size_t length = end - start;
         if (length + 2 > room) return false;
         out[length] = kCr;
         out[length + 1] = kLf;
@@ -176,12 +194,8 @@ bool ReadWholeLine(AsmState& state) {
     return true;
 }
 
-void ReadSourceLine(AsmState& state, bool copy) {
-    // Without a listing nothing of the source is shown again (the listing
-    // switches do not change in pass 2): the line numbers run on by the
-    // records alone, and the source need not be read a second time.
-    if (!state.options.listingEnabled || !state.options.listingOn) return;
-    if (copy ? ReadWholeLine<true>(state) : ReadWholeLine<false>(state)) return;
+// ReadSourceLine for any line, a byte or a run at a time.
+[[gnu::noinline]] void ReadSourceLineInSteps(AsmState& state, bool copy) {
     auto take = [&state, copy]() {
         uint8_t c = state.reader.currentChar;
         if (copy) {
@@ -206,6 +220,15 @@ void ReadSourceLine(AsmState& state, bool copy) {
         if (state.reader.currentChar == kFf) take();
     }
     while (IsTrailingControl(state.reader.currentChar)) take();
+}
+
+void ReadSourceLine(AsmState& state, bool copy) {
+    // Without a listing nothing of the source is shown again (the listing
+    // switches do not change in pass 2): the line numbers run on by the
+    // records alone, and the source need not be read a second time.
+    if (!state.options.listingEnabled || !state.options.listingOn) return;
+    if (copy ? ReadWholeLine<true>(state) : ReadWholeLine<false>(state)) return;
+    ReadSourceLineInSteps(state, copy);
 }
 
 bool LineHasDiagnostics(const AsmState& state) { return state.diagnostics.errorCount > 0; }
