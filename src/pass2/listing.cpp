@@ -119,13 +119,9 @@ constexpr uint32_t kTakenAfterCrLf = [] {
     return bits;
 }();
 
-// Reads one source line and its line end exactly as pass 1 counted it: the
-// text up to CR, LF, FF or the end mark; then one of CR, LF, FF, at most one
-// LF and at most one FF; then other control characters. With `copy` every
-// byte read goes into the listing, and a form feed restarts the page count.
 // The common line end, CR LF before an ordinary character of the same
-// block, taken in one step; false for any other, which the general steps
-// below take.
+// block, taken in one step; false for any other, which the general steps of
+// ReadSourceLineInSteps take.
 bool TakeCrLf(AsmState& state, bool copy) {
     SourceReader& reader = state.reader;
     size_t next = reader.readPosition;  // the byte after currentChar
@@ -222,6 +218,10 @@ bool ReadWholeLine(AsmState& state) {
     while (IsTrailingControl(state.reader.currentChar)) take();
 }
 
+// Reads one source line and its line end exactly as pass 1 counted it: the
+// text up to CR, LF, FF or the end mark; then one of CR, LF, FF, at most one
+// LF and at most one FF; then other control characters. With `copy` every
+// byte read goes into the listing, and a form feed restarts the page count.
 void ReadSourceLine(AsmState& state, bool copy) {
     // Without a listing nothing of the source is shown again (the listing
     // switches do not change in pass 2): the line numbers run on by the
