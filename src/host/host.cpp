@@ -218,7 +218,7 @@ bool Flush(TextWriter& writer) {
     return !writer.failed;
 }
 
-bool Put(TextWriter& writer, std::string_view text) {
+bool PutAcrossBlocks(TextWriter& writer, std::string_view text) {
     while (!text.empty()) {
         if (writer.used == sizeof writer.buffer) Flush(writer);  // always empties the block
         size_t piece = std::min(text.size(), sizeof writer.buffer - writer.used);

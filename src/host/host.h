@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -65,7 +66,19 @@ struct TextWriter {
     bool failed = false;
 };
 bool Flush(TextWriter& writer);
+// Appends the text; a full block is written out when the next byte comes.
+// Returns false once a write has failed.
 bool Put(TextWriter& writer, std::string_view text);
+// Put's path for a text that does not fit into the rest of the block.
+bool PutAcrossBlocks(TextWriter& writer, std::string_view text);
+
+inline bool Put(TextWriter& writer, std::string_view text) {
+    // An empty text (whose data may be null) wraps around to the long path.
+    if (text.size() - 1 >= sizeof writer.buffer - writer.used) return PutAcrossBlocks(writer, text);
+    std::memcpy(writer.buffer + writer.used, text.data(), text.size());
+    writer.used += text.size();
+    return !writer.failed;
+}
 bool CloseWriter(TextWriter& writer);  // flushes, then closes
 
 // Console: all program text goes to standard output.

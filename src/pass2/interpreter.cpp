@@ -1,7 +1,9 @@
 // Pass 2: replays the record stream of pass 1. Code bytes go to the object
 // writer and to the bytes pending for the listing, deferred records take the
 // next kept expression, line-end records list the source line.
+#include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include "driver/asm_state.h"
 #include "host/host.h"
@@ -116,13 +118,10 @@ bool ApplyListingRecord(AsmState& state, uint8_t type) {
     }
 }
 
-// Types 0..27 (and 14, 21, 22, which pass 1 never writes).
+// Types 0 and 9..27 (and 14, 21, 22, which pass 1 never writes); the code
+// records 1..8 are taken by the replay loop itself.
 void ApplyStreamRecord(AsmState& state, uint8_t type) {
     PassTwoState& p2 = state.pass2;
-    if (type >= 1 && type <= 8) {  // type code bytes follow
-        for (int i = 0; i < type; ++i) EmitCodeByte(state, ReadRecordByte(state));
-        return;
-    }
     if (ApplyListingRecord(state, type)) return;
     switch (type) {
         case Record::Nop:
@@ -167,8 +166,8 @@ void ApplyStreamRecord(AsmState& state, uint8_t type) {
 }
 
 // The type byte counts as signed: 28..127 are the deferred instructions,
-// 128..255 are negative and out of step.
-void ApplyRecord(AsmState& state, uint8_t type) {
+// 128..255 are negative and out of step. False after the end record.
+bool ApplyRecord(AsmState& state, uint8_t type) {
     if (type >= 128) {
         host::ConsoleLine(kLossOfSync);
     } else if (type > Record::DeferredLongJump) {
@@ -177,6 +176,61 @@ void ApplyRecord(AsmState& state, uint8_t type) {
         ApplyDeferredInstruction(state, type);
     } else {
         ApplyStreamRecord(state, type);
+    }
+    return state.pass2.replaying;
+}
+
+// Records 1..8, `length` code bytes: the same as one EmitCodeByte per byte.
+// The common case, a record whose bytes fit into both the pending bytes and
+// the open object record, copies them as one word: the word read stays
+// inside the record buffer, and the bytes written behind the new counts
+// land in the room kept for them and are never read. It never ends an
+// object record, and starts one only at the address its first byte gives.
+inline void EmitCodeRecord(AsmState& state, unsigned length) {
+    IntermediateStream& stream = state.records;
+    PassTwoState& p2 = state.pass2;
+    ObjectRecord& record = state.object.record;
+    auto at = static_cast<unsigned>(stream.position);
+    unsigned pending = p2.pendingCount;
+    unsigned count = record.count;
+    if (at + kWordRoom > kRecordBlock || pending + length > kListedBytes ||
+        count + length > kObjectRecordCapacity) {
+        for (unsigned i = 0; i < length; ++i) EmitCodeByte(state, ReadRecordByte(state));
+        return;
+    }
+    static_assert(kListedBytes + kWordRoom <= std::tuple_size_v<decltype(p2.pendingBytes)>);
+    static_assert(kObjectRecordCapacity - 1 + kWordRoom <=
+                  std::tuple_size_v<decltype(record.data)>);
+    uint64_t word;
+    std::memcpy(&word, stream.buffer.data() + at, sizeof word);
+    std::memcpy(p2.pendingBytes.data() + pending, &word, sizeof word);
+    std::memcpy(record.data.data() + count, &word, sizeof word);
+    if (count == 0) {
+        record.loadAddress = static_cast<uint16_t>(p2.currentAddress + p2.segmentOrigin);
+    }
+    stream.position = static_cast<int>(at + length);
+    p2.pendingCount = static_cast<uint8_t>(pending + length);
+    record.count = static_cast<uint8_t>(count + length);
+    p2.currentAddress = static_cast<uint16_t>(p2.currentAddress + length);
+}
+
+// The replay loop. Code records and, without a listing, the line ends of
+// lines without diagnostics are the bulk of the stream and are taken here;
+// the listing switches do not change in pass 2, and without a listing a line
+// end only counts the line (see ListSourceLineIfDiagnosed).
+void ReplayRecords(AsmState& state) {
+    const bool listingShown = state.options.listingEnabled && state.options.listingOn;
+    const int quietLineEnd = listingShown ? -1 : Record::LineNotListed;  // -1: none
+    for (;;) {
+        uint8_t type = ReadRecordByte(state);
+        if (type - 1u < 8u) {  // 1..8: that many code bytes follow
+            EmitCodeRecord(state, type);
+        } else if (type == quietLineEnd && state.diagnostics.errorCount == 0) {
+            AdvanceLineNumber(state.listing);
+            EndLineOperation(state.pass2);
+        } else if (!ApplyRecord(state, type)) {
+            return;
+        }
     }
 }
 
@@ -195,7 +249,7 @@ void ResetPassTwoState(AsmState& state) {
 // before a line end: the listing keeps the first 8, the object all of them.
 void EmitCodeByte(AsmState& state, uint8_t byte) {
     PassTwoState& p2 = state.pass2;
-    if (p2.pendingCount < p2.pendingBytes.size()) p2.pendingBytes[p2.pendingCount++] = byte;
+    if (p2.pendingCount < kListedBytes) p2.pendingBytes[p2.pendingCount++] = byte;
     AppendObjectByte(state, byte);
     ++p2.currentAddress;
 }
@@ -203,7 +257,7 @@ void EmitCodeByte(AsmState& state, uint8_t byte) {
 void RunPassTwo(AsmState& state) {
     StartPassTwo(state);
     state.pass2.replaying = true;
-    while (state.pass2.replaying) ApplyRecord(state, ReadRecordByte(state));
+    ReplayRecords(state);
     EndListingLine(state);
     // Diagnostics that no line-end record followed (a source without lines,
     // or a stream out of step) are still reported and counted.

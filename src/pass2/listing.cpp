@@ -3,6 +3,7 @@
 // of each line's diagnostics under it and on the console.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "driver/diagnostics.h"
 #include "driver/run.h"
 #include "host/host.h"
+#include "pass2/hex_pairs.h"
+#include "pass2/line_words.h"
 #include "pass2/pass2.h"
 #include "source/source_runs.h"
 #include "source/token.h"
@@ -27,7 +30,7 @@ constexpr uint8_t kTab = 9, kLf = 10, kFf = 12, kCr = 13;
 // Appends bytes to the listing as PutListingChar would one by one: a full
 // buffer is written out when the next byte comes. The common case, room in
 // the buffer, is inline; a piece of known length is copied in place.
-void PutBytesAcrossFlushes(AsmState& state, const uint8_t* bytes, size_t count) {
+[[gnu::noinline]] void PutBytesAcrossFlushes(AsmState& state, const uint8_t* bytes, size_t count) {
     ListingState& listing = state.listing;
     while (count > 0) {
         size_t position = static_cast<size_t>(listing.listingWritePosition);
@@ -75,10 +78,9 @@ void PutBlanks(AsmState& state, int count) {
 // The first 29 columns of a listing line, put into the listing at once.
 using LinePrefix = std::array<char, 29>;
 
-// Columns 1-6 of a prefix: the number of the line.
+// Columns 1-8 of a prefix: the number of the line and two blanks.
 void FormatLineNumber(const AsmState& state, LinePrefix& prefix) {
-    const auto& digits = state.listing.lineNumberText;
-    std::copy(digits.begin(), digits.end(), prefix.begin());
+    std::memcpy(prefix.data(), state.listing.lineNumberText.data(), sizeof(LineNumberText));
 }
 
 // Columns 8-28 of a prefix: the address (or an equate's value), a blank,
@@ -88,55 +90,38 @@ void FormatAddressAndBytes(AsmState& state, LinePrefix& prefix) {
     uint16_t address =
         p2.valueOverrideSet ? static_cast<uint16_t>(p2.valueOverride) : p2.listedAddress;
     p2.valueOverrideSet = false;
-    auto putHex = [&prefix](size_t at, uint8_t b) {
-        prefix[at] = kHexDigits[b >> 4];
-        prefix[at + 1] = kHexDigits[b & 0x0F];
-    };
-    putHex(7, static_cast<uint8_t>(address >> 8));
-    putHex(9, static_cast<uint8_t>(address & 0xFF));
-    for (size_t i = 0; i < p2.pendingBytes.size() && i < p2.pendingCount; ++i)
-        putHex(12 + 2 * i, p2.pendingBytes[i]);
+    hex_pairs::Put(&prefix[7], static_cast<uint8_t>(address >> 8));
+    hex_pairs::Put(&prefix[9], static_cast<uint8_t>(address & 0xFF));
+    size_t count = std::min<size_t>(p2.pendingCount, kListedBytes);
+    for (size_t i = 0; i < count; ++i) hex_pairs::Put(&prefix[12 + 2 * i], p2.pendingBytes[i]);
 }
 
 LinePrefix BlankPrefix() {
     LinePrefix prefix;
-    prefix.fill(' ');
+    std::memset(prefix.data(), ' ', prefix.size());
     return prefix;
 }
 
-// The end of every line operation: the next line starts at the present
-// address with no pending bytes, and an equate's value is never carried over.
-void EndLineOperation(AsmState& state) {
-    PassTwoState& p2 = state.pass2;
-    p2.listedAddress = p2.currentAddress;
-    p2.pendingCount = 0;
-    p2.valueOverrideSet = false;
-}
-
-void AdvanceLineNumber(ListingState& listing) {
-    listing.previousLineNumberText = listing.lineNumberText;
-    for (int i = static_cast<int>(listing.lineNumberText.size()) - 1; i >= 0; --i) {
-        char& digit = listing.lineNumberText[static_cast<size_t>(i)];
-        if (digit != '9') {
-            ++digit;
-            return;
-        }
-        digit = '0';
-    }
-}
-
-bool IsLineEnd(uint8_t c) { return c == kCr || c == kLf || c == kFf; }
+constexpr bool IsLineEnd(uint8_t c) { return c == kCr || c == kLf || c == kFf; }
 
 // Control characters that may trail a line end and are taken with it.
-bool IsTrailingControl(uint8_t c) { return c < 32 && c != kTab && c != kEndMark && !IsLineEnd(c); }
+constexpr bool IsTrailingControl(uint8_t c) {
+    return c < 32 && c != kTab && c != kEndMark && !IsLineEnd(c);
+}
 
-// Reads one source line and its line end exactly as pass 1 counted it: the
-// text up to CR, LF, FF or the end mark; then one of CR, LF, FF, at most one
-// LF and at most one FF; then other control characters. With `copy` every
-// byte read goes into the listing, and a form feed restarts the page count.
+// The bytes after a CR LF that TakeCrLf leaves to the general steps: a form
+// feed and the trailing control characters, one bit each.
+constexpr uint32_t kTakenAfterCrLf = [] {
+    uint32_t bits = 0;
+    for (uint8_t c = 0; c < 32; ++c) {
+        if (c == kFf || IsTrailingControl(c)) bits |= 1u << c;
+    }
+    return bits;
+}();
+
 // The common line end, CR LF before an ordinary character of the same
-// block, taken in one step; false for any other, which the general steps
-// below take.
+// block, taken in one step; false for any other, which the general steps of
+// ReadSourceLineInSteps take.
 bool TakeCrLf(AsmState& state, bool copy) {
     SourceReader& reader = state.reader;
     size_t next = reader.readPosition;  // the byte after currentChar
@@ -151,11 +136,62 @@ bool TakeCrLf(AsmState& state, bool copy) {
     return true;
 }
 
-void ReadSourceLine(AsmState& state, bool copy) {
-    // Without a listing nothing of the source is shown again (the listing
-    // switches do not change in pass 2): the line numbers run on by the
-    // records alone, and the source need not be read a second time.
-    if (!state.options.listingEnabled || !state.options.listingOn) return;
+// The common line of ReadSourceLine in one pass: its text and a CR LF that
+// TakeCrLf would take lie in the block and, with `kCopy`, fit into the rest
+// of the listing buffer. The text is searched a word at a time: the word
+// test marks every byte that may end it, and the class table decides; the
+// end mark behind the block stops the search at the latest, and the block's
+// 8 bytes of room keep each word read inside the buffer. With `kCopy` each
+// word searched is stored into the listing buffer as it is read: what lands
+// behind the text is overwritten by the line end or lies beyond the write
+// position. False, with nothing read or put, for any other line. Pass 2
+// counts no columns.
+template <bool kCopy>
+bool ReadWholeLine(AsmState& state) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    SourceReader& reader = state.reader;
+    ListingState& listing = state.listing;
+    const size_t start = reader.readPosition - 1u;  // where currentChar lies
+    const uint8_t* text = reader.buffer.data() + start;
+    const auto position = static_cast<size_t>(listing.listingWritePosition);
+    uint8_t* out = listing.listingBuffer.data() + position;
+    const size_t room = listing.listingBuffer.size() - position;
+    size_t length = 0;  // of the text searched so far
+    for (;;) {
+        uint64_t word;
+        if (kCopy && length + sizeof word > room) return false;
+        std::memcpy(&word, text + length, sizeof word);
+        if (kCopy) std::memcpy(out + length, &word, sizeof word);
+        uint64_t marks = line_words::Bytes10To31(word);
+        if (marks == 0) {
+            length += sizeof word;
+            continue;
+        }
+        length += static_cast<size_t>(std::countr_zero(marks)) / 8;
+        if (!HasSourceClass(text[length], source_class::kLineText)) break;
+        ++length;
+    }
+    // text[length] ends the text: CR, LF, FF or the end mark. The line end is
+    // TakeCrLf's: CR LF and a byte of the block that it leaves alone.
+    const size_t end = start + length;
+    uint16_t lineEnd;
+    std::memcpy(&lineEnd, text + length, sizeof lineEnd);
+    if (lineEnd != (kLf << 8 | kCr) || end + 2 >= reader.blockLength) return false;
+    uint8_t after = text[length + 2];
+    if (after < 32 && (kTakenAfterCrLf >> after & 1) != 0) return false;
+    if constexpr (kCopy) {
+        if (length + 2 > room) return false;
+        out[length] = kCr;
+        out[length + 1] = kLf;
+        listing.listingWritePosition = static_cast<int>(position + length + 2);
+    }
+    reader.currentChar = after;
+    reader.readPosition = static_cast<uint16_t>(end + 3);
+    return true;
+}
+
+// ReadSourceLine for any line, a byte or a run at a time.
+[[gnu::noinline]] void ReadSourceLineInSteps(AsmState& state, bool copy) {
     auto take = [&state, copy]() {
         uint8_t c = state.reader.currentChar;
         if (copy) {
@@ -182,6 +218,21 @@ void ReadSourceLine(AsmState& state, bool copy) {
     while (IsTrailingControl(state.reader.currentChar)) take();
 }
 
+// Reads one source line and its line end exactly as pass 1 counted it: the
+// text up to CR, LF, FF or the end mark; then one of CR, LF, FF, at most one
+// LF and at most one FF; then other control characters. With `copy` every
+// byte read goes into the listing, and a form feed restarts the page count.
+void ReadSourceLine(AsmState& state, bool copy) {
+    // Without a listing nothing of the source is shown again (the listing
+    // switches do not change in pass 2): the line numbers run on by the
+    // records alone, and the source need not be read a second time.
+    if (!state.options.listingEnabled || !state.options.listingOn) return;
+    if (copy ? ReadWholeLine<true>(state) : ReadWholeLine<false>(state)) return;
+    ReadSourceLineInSteps(state, copy);
+}
+
+bool LineHasDiagnostics(const AsmState& state) { return state.diagnostics.errorCount > 0; }
+
 // Page count after a line that was ended by its own source line end.
 void CountListingLine(AsmState& state) {
     ListingState& listing = state.listing;
@@ -197,15 +248,13 @@ void CopySourceLine(AsmState& state) {
     AdvanceLineNumber(state.listing);
     ReadSourceLine(state, true);
     CountListingLine(state);
-    ReportPassTwoDiagnostics(state);
+    if (LineHasDiagnostics(state)) ReportPassTwoDiagnostics(state);
 }
 
 void PassOverSourceLine(AsmState& state) {
     AdvanceLineNumber(state.listing);
     ReadSourceLine(state, false);
 }
-
-bool LineHasDiagnostics(const AsmState& state) { return state.diagnostics.errorCount > 0; }
 
 // "text on line:000007 column:14", built in a fixed buffer.
 void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
@@ -219,7 +268,7 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
     put(MessageText(code));
     put(" on line:");
     const auto& number = state.listing.previousLineNumberText;
-    put(std::string_view(number.data(), number.size()));
+    put(std::string_view(number.data(), kLineNumberDigits));
     put(" column:");
     std::array<char, 3> digits{};
     size_t count = 0;
@@ -233,6 +282,17 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
 }
 
 }  // namespace
+
+void CarryLineNumber(ListingState& listing) {
+    for (size_t i = kLineNumberDigits; i-- > 0;) {
+        char& digit = listing.lineNumberText[i];
+        if (digit != '9') {
+            ++digit;
+            return;
+        }
+        digit = '0';
+    }
+}
 
 void PutHexByte(AsmState& state, uint8_t b) {
     PutListingChar(state, static_cast<uint8_t>(kHexDigits[b >> 4]));
@@ -299,7 +359,7 @@ void StartPassTwo(AsmState& state) {
         listing.titleLine.Append(listing.titleText.View());
         listing.titleLine.Append(state.names.headerText.View());
     }
-    listing.lineNumberText = {'0', '0', '0', '0', '0', '1'};
+    listing.lineNumberText = kFirstLineNumber;
     listing.previousLineNumberText = listing.lineNumberText;
     listing.lineOnPage = 1;
     listing.inTitleLine = false;
@@ -319,7 +379,7 @@ void ListFullLine(AsmState& state) {
     FormatAddressAndBytes(state, prefix);
     PutText(state, std::string_view(prefix.data(), prefix.size()));
     CopySourceLine(state);
-    EndLineOperation(state);
+    EndLineOperation(state.pass2);
 }
 
 void ListCodeLine(AsmState& state) {
@@ -328,7 +388,7 @@ void ListCodeLine(AsmState& state) {
     PutText(state, std::string_view(prefix.data(), prefix.size() - 1));  // to column 28
     EndListingLine(state);
     ReportPassTwoDiagnostics(state);
-    EndLineOperation(state);
+    EndLineOperation(state.pass2);
 }
 
 void ListSourceLineIfDiagnosed(AsmState& state) {
@@ -340,7 +400,7 @@ void ListSourceLineIfDiagnosed(AsmState& state) {
     } else {
         PassOverSourceLine(state);
     }
-    EndLineOperation(state);
+    EndLineOperation(state.pass2);
 }
 
 void ListCodeLineIfDiagnosed(AsmState& state) {
@@ -348,7 +408,7 @@ void ListCodeLineIfDiagnosed(AsmState& state) {
         ListCodeLine(state);
         return;
     }
-    EndLineOperation(state);  // the pending bytes are dropped from the listing
+    EndLineOperation(state.pass2);  // the pending bytes are dropped from the listing
 }
 
 void ReportPassTwoDiagnostics(AsmState& state) {

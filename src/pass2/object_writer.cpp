@@ -8,28 +8,15 @@
 #include "driver/asm_state.h"
 #include "driver/run.h"
 #include "host/host.h"
+#include "pass2/hex_pairs.h"
 #include "pass2/pass2.h"
 #include "symbols/symbol.h"
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr uint8_t kRecordCapacity = 16;
+constexpr uint8_t kRecordCapacity = kObjectRecordCapacity;
 constexpr std::string_view kIntermediateName = "z0z0z0z0.tmp";
 constexpr std::string_view kExpressionName = "z1z1z1z1.tmp";
-
-struct LineBuilder {
-    std::array<char, kObjectLineCapacity>& line;
-    size_t length = 0;
-
-    void Put(char c) {
-        if (length < line.size()) line[length++] = c;
-    }
-    void PutByte(uint8_t b) {
-        Put(kHexDigits[b >> 4]);
-        Put(kHexDigits[b & 0x0F]);
-    }
-};
 
 void OpenObjectFile(host::TextWriter& writer, std::string_view name, bool append) {
     writer.used = 0;
@@ -49,11 +36,65 @@ void PutObjectText(host::TextWriter& writer, std::string_view text) {
     if (!host::Put(writer, text)) StopOnFileFailure("cannot write file", writer.file.name);
 }
 
+// One record as a text line with its CR LF at `start`, which has room for
+// kObjectLineCapacity characters: at most ":" or "S1", 2 + 4 digits of count
+// and address, 2 of the Intel type, 32 of data, 2 of checksum and CR LF, 45
+// in all, so the digits are put without a check.
+size_t FormatObjectLine(ObjectRecord& record, ObjectFormat format, bool isEnd, char* start) {
+    static_assert(kObjectLineCapacity >= 1 + 2 + 4 + 2 + 2 * kRecordCapacity + 2 + 2);
+    uint8_t count = record.count <= kRecordCapacity ? record.count : kRecordCapacity;
+    uint8_t hi = static_cast<uint8_t>(record.loadAddress >> 8);
+    uint8_t lo = static_cast<uint8_t>(record.loadAddress & 0xFF);
+    bool intel = format == ObjectFormat::Intel;
+    char* out = start;
+    unsigned sum;  // only its low byte counts
+    if (intel) {
+        *out++ = ':';
+        sum = count;
+    } else {
+        *out++ = 'S';
+        *out++ = isEnd ? '9' : '1';
+        sum = count + 3u;
+    }
+    hex_pairs::Put(out, static_cast<uint8_t>(sum));
+    hex_pairs::Put(out + 2, hi);
+    hex_pairs::Put(out + 4, lo);
+    out += 6;
+    sum += hi + lo;
+    if (intel) {
+        sum += isEnd ? 1 : 0;
+        hex_pairs::Put(out, isEnd ? 1 : 0);
+        out += 2;
+    }
+    for (uint8_t i = 0; i < count; ++i) {
+        sum += record.data[i];
+        hex_pairs::Put(out, record.data[i]);
+        out += 2;
+    }
+    uint8_t low = static_cast<uint8_t>(sum & 0xFF);
+    hex_pairs::Put(out, intel ? static_cast<uint8_t>(0 - low) : static_cast<uint8_t>(~low));
+    out[2] = '\r';
+    out[3] = '\n';
+    out += 4;
+    record.sum = 0;
+    record.count = 0;
+    return static_cast<size_t>(out - start);
+}
+
+// With room for a whole line the record is formatted straight into the
+// writer's block: the same bytes and the same block writes as a Put of it.
 void WriteObjectRecord(AsmState& state, bool isEnd) {
+    host::TextWriter& writer = state.object.writer;
+    ObjectFormat format = state.options.objectFormat;
+    if (sizeof writer.buffer - writer.used >= kObjectLineCapacity) {
+        writer.used +=
+            FormatObjectLine(state.object.record, format, isEnd, writer.buffer + writer.used);
+        if (writer.failed) StopOnFileFailure("cannot write file", writer.file.name);
+        return;
+    }
     std::array<char, kObjectLineCapacity> line{};
-    size_t length =
-        FormatObjectRecord(state.object.record, state.options.objectFormat, isEnd, line);
-    PutObjectText(state.object.writer, std::string_view(line.data(), length));
+    size_t length = FormatObjectRecord(state.object.record, format, isEnd, line);
+    PutObjectText(writer, std::string_view(line.data(), length));
 }
 
 void FlushObjectRecord(AsmState& state) {
@@ -64,6 +105,17 @@ void WriteEndRecord(AsmState& state) {
     FlushObjectRecord(state);
     state.object.record.loadAddress = state.pass1.startAddress;
     WriteObjectRecord(state, true);
+}
+
+// A full record stays open until a seventeenth byte arrives; a record
+// starts at the address of its first byte.
+[[gnu::noinline]] void StartObjectRecordForByte(AsmState& state) {
+    ObjectRecord& record = state.object.record;
+    if (record.count >= kRecordCapacity) WriteObjectRecord(state, false);
+    if (record.count == 0) {
+        record.loadAddress =
+            static_cast<uint16_t>(state.pass2.currentAddress + state.pass2.segmentOrigin);
+    }
 }
 
 Symbol* SegmentAt(AsmState& state, int number) {
@@ -89,38 +141,7 @@ void RemoveTemporaryFile(host::File& file, std::string_view name) {
 
 size_t FormatObjectRecord(ObjectRecord& record, ObjectFormat format, bool isEnd,
                           std::array<char, kObjectLineCapacity>& line) {
-    LineBuilder out{line};
-    uint8_t count = record.count <= kRecordCapacity ? record.count : kRecordCapacity;
-    uint8_t hi = static_cast<uint8_t>(record.loadAddress >> 8);
-    uint8_t lo = static_cast<uint8_t>(record.loadAddress & 0xFF);
-    bool intel = format == ObjectFormat::Intel;
-    if (intel) {
-        out.Put(':');
-        record.sum = count;
-    } else {
-        out.Put('S');
-        out.Put(isEnd ? '9' : '1');
-        record.sum = static_cast<uint16_t>(count + 3);
-    }
-    out.PutByte(static_cast<uint8_t>(record.sum));
-    record.sum = static_cast<uint16_t>(record.sum + hi + lo);
-    out.PutByte(hi);
-    out.PutByte(lo);
-    if (intel) {
-        if (isEnd) record.sum = static_cast<uint16_t>(record.sum + 1);
-        out.PutByte(isEnd ? 1 : 0);
-    }
-    for (uint8_t i = 0; i < count; ++i) {
-        record.sum = static_cast<uint16_t>(record.sum + record.data[i]);
-        out.PutByte(record.data[i]);
-    }
-    uint8_t low = static_cast<uint8_t>(record.sum & 0xFF);
-    out.PutByte(intel ? static_cast<uint8_t>(0 - low) : static_cast<uint8_t>(~low));
-    out.Put('\r');
-    out.Put('\n');
-    record.sum = 0;
-    record.count = 0;
-    return out.length;
+    return FormatObjectLine(record, format, isEnd, line.data());
 }
 
 std::string SegmentFileName(const Symbol& segment) {
@@ -155,11 +176,9 @@ void OpenObjectOutput(AsmState& state) {
 
 void AppendObjectByte(AsmState& state, uint8_t byte) {
     ObjectRecord& record = state.object.record;
-    // A full record stays open until a seventeenth byte arrives.
-    if (record.count >= kRecordCapacity) WriteObjectRecord(state, false);
-    if (record.count == 0) {
-        record.loadAddress =
-            static_cast<uint16_t>(state.pass2.currentAddress + state.pass2.segmentOrigin);
+    // An empty record (count 0) or a full one (16) needs a new record first.
+    if (static_cast<unsigned>(record.count - 1) >= kRecordCapacity - 1u) {
+        StartObjectRecordForByte(state);
     }
     record.data[record.count++] = byte;
 }

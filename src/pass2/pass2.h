@@ -15,21 +15,28 @@
 struct AsmState;
 struct Symbol;
 
+// A listing line shows 8 code bytes at most; an object record holds 16.
+constexpr uint8_t kListedBytes = 8;
+constexpr uint8_t kObjectRecordCapacity = 16;
+// Room for one word behind the bytes of both, never read: a code record of
+// up to 8 bytes is copied into them as one 8-byte word (EmitCodeRecord).
+constexpr size_t kWordRoom = 8;
+
 struct PassTwoState {
     uint16_t currentAddress = 0;
     uint16_t segmentOrigin = 0;
     uint16_t listedAddress = 0;
-    std::array<uint8_t, 8> pendingBytes{};
-    uint8_t pendingCount = 0;
     int16_t valueOverride = 0;
-    bool valueOverrideSet = false;
+    uint8_t pendingCount = 0;
+    bool valueOverrideSet = false;  // beside pendingCount: a line end clears both at once
     bool replaying = false;
+    std::array<uint8_t, kListedBytes + kWordRoom> pendingBytes{};
 };
 
 struct ObjectRecord {
     uint8_t count = 0;
     uint16_t loadAddress = 0;
-    std::array<uint8_t, 16> data{};
+    std::array<uint8_t, kObjectRecordCapacity + kWordRoom> data{};
     uint16_t sum = 0;
 };
 
@@ -39,13 +46,19 @@ struct ObjectState {
     bool separateSegmentFiles = false;
 };
 
+// A line number: six digits, wrapping after 999999, and two blanks that make
+// the text one word long, so that copying it is a single move.
+constexpr size_t kLineNumberDigits = 6;
+using LineNumberText = std::array<char, 8>;
+constexpr LineNumberText kFirstLineNumber{'0', '0', '0', '0', '0', '1', ' ', ' '};
+
 struct ListingState {
     host::File listingFile;
     std::array<uint8_t, 8192> listingBuffer{};
     int listingWritePosition = 0;
     int16_t lineOnPage = 1;
-    std::array<char, 6> lineNumberText{'0', '0', '0', '0', '0', '1'};
-    std::array<char, 6> previousLineNumberText{'0', '0', '0', '0', '0', '1'};
+    LineNumberText lineNumberText = kFirstLineNumber;
+    LineNumberText previousLineNumberText = kFirstLineNumber;
     CountedString<255> titleText;
     CountedString<255> titleLine;
     int16_t diagnosticTotal = 0;
@@ -71,6 +84,28 @@ std::string FormatStamp(const std::tm& time);
 void RunPassTwo(AsmState& state);
 void ResetPassTwoState(AsmState& state);
 void EmitCodeByte(AsmState& state, uint8_t byte);
+
+// The end of every line operation: the next line starts at the present
+// address with no pending bytes, and an equate's value is never carried over.
+inline void EndLineOperation(PassTwoState& p2) {
+    p2.listedAddress = p2.currentAddress;
+    p2.pendingCount = 0;
+    p2.valueOverrideSet = false;
+}
+
+// Steps the line number on, keeping the one before for the console echo of
+// diagnostics. Nine lines in ten only step the units digit; the carry into
+// the higher digits (and the wrap to 000000) is out of line.
+void CarryLineNumber(ListingState& listing);
+inline void AdvanceLineNumber(ListingState& listing) {
+    listing.previousLineNumberText = listing.lineNumberText;
+    char& units = listing.lineNumberText[kLineNumberDigits - 1];
+    if (units != '9') {
+        ++units;
+        return;
+    }
+    CarryLineNumber(listing);
+}
 
 // Object writer.
 // One record as a text line with its CR LF; returns the number of characters

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -104,6 +105,60 @@ TEST(PassTwoReplay, DiagnosticsWithoutALineAreStillReported) {
     EXPECT_EQ(
         ReadFile(run.dir() / "PROG.LST"),
         "\r\n" + std::string(31, ' ') + "^\r\n  *****  Warning  ***** unnecessary expressions\r\n");
+}
+
+// Listed lines of every length, with TABs, other control characters and
+// high bytes in their text, across source blocks and listing buffers: each
+// line comes out as its prefix, its text and its CR LF. A first line of each
+// length in turn moves the rest, so that a block or the buffer ends at every
+// place in and around a line end.
+constexpr size_t kListedLineCount = 1500;  // some 16 listing buffers
+
+std::string ListedLines(size_t firstLength, std::string& expected) {
+    // Every other line has no control characters and is searched in whole
+    // words, the last of which ends with the last byte of the text.
+    const std::string plain = "AB ;x.\t\x7F\x80\xFF";
+    const std::string mixed = plain + "\x01\x08\x1B";
+    std::string source;
+    expected.clear();
+    for (size_t i = 0; i < kListedLineCount; ++i) {
+        size_t length = i % 2 == 0 ? i % 12 * 8 + 7 : i * 37 % 101;
+        if (i == 0) length = firstLength;
+        const std::string& alphabet = i % 2 == 0 ? plain : mixed;
+        std::string text;
+        for (size_t k = 0; k < length; ++k) text += alphabet[(i * 7 + k * 13) % alphabet.size()];
+        if (!text.empty() && static_cast<unsigned char>(text[0]) < 32) text[0] = 'Z';
+        source += text + "\r\n";
+        // Control characters after a line end are taken with it, before the
+        // next line's number.
+        if (i % 5 == 1) {
+            source += "\x01\x1B";
+            text += "\r\n\x01\x1B";
+        } else {
+            text += "\r\n";
+        }
+        char number[24];
+        std::snprintf(number, sizeof number, "%06zu", i + 1);
+        expected += std::string(number) + " 0000" + std::string(18, ' ') + text;
+    }
+    expected += "\r\n";  // the end of the listing
+    return source;
+}
+
+TEST(PassTwoReplay, ListedLinesAcrossBlocksAndBuffers) {
+    for (size_t first = 0; first < 104; ++first) {
+        SCOPED_TRACE(first);
+        std::string expected;
+        TestRun run(ListedLines(first, expected));
+        run.options().symbolTableWanted = false;
+        run.options().pageHeight = 32000;
+        std::vector<uint8_t> stream(kListedLineCount, Record::LineListed);
+        stream.push_back(Record::End);
+        Replay(run, stream);
+        std::string listing = ReadFile(run.dir() / "PROG.LST");
+        ASSERT_EQ(listing.size(), expected.size());
+        ASSERT_TRUE(listing == expected);
+    }
 }
 
 TEST(PassTwoRun, TemporaryFilesAreReplayedAndRemoved) {

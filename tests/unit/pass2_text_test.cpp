@@ -1,0 +1,73 @@
+// The small text pieces of pass 2: the hexadecimal digit pairs and the
+// stepping of the six-digit line number.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "pass2/hex_pairs.h"
+#include "pass2/line_words.h"
+#include "pass2/pass2.h"
+
+namespace {
+
+TEST(HexPairs, EveryByteGivesItsTwoUpperCaseDigits) {
+    for (int b = 0; b < 256; ++b) {
+        char expected[3];
+        std::snprintf(expected, sizeof expected, "%02X", b);
+        char out[3] = {'?', '?', '?'};
+        hex_pairs::Put(out, static_cast<uint8_t>(b));
+        EXPECT_EQ(std::string(out, 2), expected) << b;
+        EXPECT_EQ(out[2], '?') << "wrote past the pair for " << b;
+    }
+}
+
+// Every byte value at every place of a word, among neighbours that would
+// carry or borrow into it in a plain subtraction: exactly 10..31 are marked.
+TEST(LineWords, Bytes10To31MarksExactlyThoseBytes) {
+    const uint8_t neighbours[] = {0x00, 0x09, 0x0A, 0x1F, 0x20, 'A', 0x7F, 0x80, 0xFF};
+    auto marked = [](uint8_t b) { return b >= 10 && b <= 31; };
+    for (uint8_t neighbour : neighbours) {
+        for (int place = 0; place < 8; ++place) {
+            for (int b = 0; b < 256; ++b) {
+                uint64_t word = 0;
+                uint64_t expected = 0;
+                for (int i = 0; i < 8; ++i) {
+                    auto byte = static_cast<uint8_t>(i == place ? b : neighbour);
+                    word |= static_cast<uint64_t>(byte) << (8 * i);
+                    if (marked(byte)) expected |= uint64_t{0x80} << (8 * i);
+                }
+                ASSERT_EQ(line_words::Bytes10To31(word), expected)
+                    << "byte " << b << " at " << place << " among " << int{neighbour};
+            }
+        }
+    }
+}
+
+LineNumberText Text(const char* digits) {
+    LineNumberText text = kFirstLineNumber;
+    std::copy(digits, digits + kLineNumberDigits, text.begin());
+    return text;
+}
+
+TEST(LineNumber, StepsCarriesAndWraps) {
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"000001", "000002"}, {"000008", "000009"}, {"000009", "000010"}, {"000099", "000100"},
+        {"019999", "020000"}, {"099999", "100000"}, {"123459", "123460"}, {"999998", "999999"},
+        {"999999", "000000"}, {"000000", "000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        ListingState listing;
+        listing.lineNumberText = Text(c.before);
+        AdvanceLineNumber(listing);
+        EXPECT_EQ(listing.lineNumberText, Text(c.after));
+        EXPECT_EQ(listing.previousLineNumberText, Text(c.before));
+    }
+}
+
+}  // namespace
