@@ -117,6 +117,10 @@ void ProcessStatement(AsmState& state) {
     const Symbol* firstWord = state.token.symbol;
     const uint8_t kind = state.token.kind;
     // The operator words all lie below Kind::Undefined.
+    static_assert(Kind::Mod < Kind::Undefined && Kind::And < Kind::Undefined &&
+                  Kind::Or < Kind::Undefined && Kind::Xor < Kind::Undefined &&
+                  Kind::Shl < Kind::Undefined && Kind::Shr < Kind::Undefined &&
+                  Kind::Not < Kind::Undefined);
     if (kind > Kind::Undefined)
         EncodeInstruction(state);
     else if (IsOperatorWordKind(kind))
