@@ -173,8 +173,28 @@ namespace {
     if (state.token.kind == Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
 }
 
-// FinishLine, inline in the line loop of RunPassOne.
-[[gnu::always_inline]] inline void FinishTheLine(AsmState& state) {
+// The next line's first token (FinishLine's ScanToken) in RunPassOne's
+// loop. When the line starts with blanks, as most lines do with a TAB, the
+// blank token they make is at once followed by the token behind it, which
+// CollectLabels would scan next: NextToken passes the blanks over as the
+// two scans would, column by column, and raises nothing that the blank scan
+// would have raised earlier. True when the loop has a further line to run:
+// a line that starts with blanks is one even when the source ends behind
+// them.
+[[gnu::always_inline]] inline bool ScanLineStart(AsmState& state) {
+    const uint8_t c = state.reader.currentChar;
+    if (c == ' ' || c == '\t') {
+        NextToken(state);
+        return true;
+    }
+    ScanToken(state);
+    return !state.sourceEnded;
+}
+
+// FinishLine, inline in the line loop of RunPassOne (`inLoop`, which scans
+// the next line's start by ScanLineStart); true when a further line follows.
+template <bool inLoop>
+[[gnu::always_inline]] inline bool FinishTheLine(AsmState& state) {
     PassOneState& p1 = state.pass1;
     if (state.token.kind == Kind::Blank) ScanToken(state);
     IntermediateStream& records = state.records;
@@ -185,26 +205,30 @@ namespace {
     if (state.token.kind != Kind::EndOfLine || state.diagnostics.errorCount != 0 ||
         p1.dataContinuation || records.position >= kRecordBlock) {
         FinishLineInFull(state);
-        return;
+        return !state.sourceEnded;
     }
     records.buffer[static_cast<size_t>(records.position++)] = ChooseLineEndRecord(state);
     p1.previousLineListed = state.options.listingOn;
     p1.nextLineRecordType = Record::LineListed;
     state.reader.column = 0;
-    if (!state.sourceEnded) ScanToken(state);
+    if (state.sourceEnded) return false;
+    if (inLoop) return ScanLineStart(state);
+    ScanToken(state);
+    return !state.sourceEnded;
 }
 
 }  // namespace
 
-void FinishLine(AsmState& state) { FinishTheLine(state); }
+void FinishLine(AsmState& state) { FinishTheLine<false>(state); }
 
 void RunPassOne(AsmState& state) {
     InitRun(state);
     NextToken(state);
-    while (!state.sourceEnded) {
+    bool lineAhead = !state.sourceEnded;
+    while (lineAhead) {
         CollectLabels(state);
         ProcessStatement(state);
-        FinishTheLine(state);
+        lineAhead = FinishTheLine<true>(state);
         state.lineCount += 1;
     }
     FinishPassOne(state);

@@ -68,6 +68,33 @@ TEST(StatementTest, LineCountAndLabelAddresses) {
     EXPECT_EQ(p.Sym("LD").kind, Kind::UserSymbol);
 }
 
+// A line that starts with blanks (a TAB, as most do) is a line even when
+// the source ends behind the blanks; at the very start of the source they
+// make no line. Labels and diagnostics behind the blanks keep their columns.
+TEST(StatementTest, LinesThatStartWithBlanks) {
+    struct Case {
+        const char* source;
+        uint32_t lines;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"\tNOP\r\n", 1, Bytes({1, 0, 20, 27})},
+        {"\tNOP\r\n\t\t", 2, Bytes({1, 0, 20, 20, 27})},
+        {"\tNOP\r\n \t; note", 2, Bytes({1, 0, 20, 20, 27})},
+        {"\tNOP\r\n; note", 2, Bytes({1, 0, 20, 20, 27})},
+        {"\t\t", 0, Bytes({27})},
+        {"\r\n\t\tFOO\r\n", 2, Bytes({20, 3, 0, 0, 0, 26, 20, 5, 20, 27})},
+        {"\r\n \x01 NOP\r\n", 2, Bytes({20, 1, 0, 26, 30, 1, 20, 27})},
+        {"\r\n\tL1:\tL2: NOP\r\n\tL1:", 3, Bytes({20, 1, 0, 20, 26, 12, 2, 20, 27})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        PassOneRun p(c.source);
+        EXPECT_EQ(p.state().lineCount, c.lines);
+        EXPECT_EQ(p.stream, c.expected);
+    }
+}
+
 TEST(StatementTest, SecondDefinitionOfLabelKeepsTheFirst) {
     PassOneRun p("START: NOP\r\nSTART: NOP\r\n");
     EXPECT_EQ(p.Sym("START").value, 0);
