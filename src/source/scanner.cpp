@@ -486,25 +486,23 @@ void StartToken(Token& token, uint8_t c, unsigned column) {
     token.text.chars[0] = static_cast<char>(c);
 }
 
-// A name or a label that ends in the block, its ':' included. Left to the
-// general scan when it may go on in the next block or is followed by an
-// apostrophe (which after B D H O Q X makes a prefixed constant).
-template <bool afterBlanks>
-[[gnu::noinline]] void TakeName(AsmState& state, uint8_t c, size_t pos, unsigned column) {
-    const uint8_t* bytes = state.reader.buffer.data();
-    const uint8_t* last = bytes + pos;
-    while (IsNameChar(*last)) ++last;
-    const size_t end = static_cast<size_t>(last - bytes);
-    const uint8_t next = *last;
-    const bool label = next == ':';
-    if (end + label >= state.reader.blockLength || next == '\'')
-        return ScanInGeneral<afterBlanks>(state);
-    // The first 8 characters as one word, c the lowest byte: pos is at most
-    // blockLength, so the 8 bytes read lie in the buffer. Name characters
-    // are below 128, and the only ones from 'a' on are the lower-case
-    // letters: those lose the bit 0x20. A carry or borrow from a byte behind
-    // the name only reaches higher bytes, which are behind the name too and
-    // are replaced by blanks.
+// The token's name looked up in full: a name met for the first time, or
+// one that its hash's first slot does not hold. Out of line and reached by
+// a jump, so that TakeName makes no call and saves no registers.
+[[gnu::noinline]] void LookUpTokenName(AsmState& state) {
+    Token& token = state.token;
+    token.symbol = LookupSymbol(state.symbols, token.name);
+    token.kind = token.symbol->kind;
+}
+
+// The first 8 characters of the name that starts with c, its second
+// character at `pos` and its end at `end`, as one word, c the lowest byte:
+// pos is at most blockLength, so the 8 bytes read lie in the buffer. Name
+// characters are below 128, and the only ones from 'a' on are the
+// lower-case letters: those lose the bit 0x20. A carry or borrow from a
+// byte behind the name only reaches higher bytes, which are behind the name
+// too and are replaced by blanks.
+uint64_t NameWord(const uint8_t* bytes, uint8_t c, size_t pos, size_t end) {
     uint64_t word;
     std::memcpy(&word, bytes + pos, sizeof word);
     word = (word << 8) | c;
@@ -514,18 +512,54 @@ template <bool afterBlanks>
         uint64_t keep = (uint64_t{1} << (8 * length)) - 1;
         word = (word & keep) | (0x2020202020202020u & ~keep);
     }
-    Token& token = state.token;
-    StartToken(token, c, column);
+    return word;
+}
+
+// The fields of a name or label token but its symbol and kind.
+void StartNameToken(Token& token, uint8_t c, unsigned column, uint64_t word) {
+    token.column = static_cast<uint8_t>(column + 1);
+    token.text.length = 1;
+    token.text.chars[0] = static_cast<char>(c);
     std::memcpy(token.name.chars.data(), &word, sizeof word);
     token.name.length = 8;
-    // A label takes its ':' too, which lies in the block.
-    SetReaderAt(state.reader, end + 1 + label, column + static_cast<unsigned>(length + label));
-    if (label) {
-        token.kind = Kind::Label;
-        return;
-    }
-    token.symbol = LookupSymbolInline(state.symbols, token.name);
-    token.kind = token.symbol->kind;
+}
+
+// A label (TakeName): the name and its ':', which must lie in the block too.
+template <bool afterBlanks>
+[[gnu::noinline]] void TakeLabel(AsmState& state, uint8_t c, size_t pos, unsigned column,
+                                 size_t end) {
+    if (end + 1 >= state.reader.blockLength) return ScanInGeneral<afterBlanks>(state);
+    Token& token = state.token;
+    StartNameToken(token, c, column, NameWord(state.reader.buffer.data(), c, pos, end));
+    token.symbol = nullptr;
+    token.kind = Kind::Label;
+    SetReaderAt(state.reader, end + 2, column + static_cast<unsigned>(end - pos + 2));
+}
+
+// A name or a label that ends in the block. Left to the general scan when
+// it may go on in the next block or is followed by an apostrophe (which
+// after B D H O Q X makes a prefixed constant).
+template <bool afterBlanks>
+[[gnu::noinline]] void TakeName(AsmState& state, uint8_t c, size_t pos, unsigned column) {
+    const uint8_t* bytes = state.reader.buffer.data();
+    const uint8_t* last = bytes + pos;
+    while (IsNameChar(*last)) ++last;
+    const size_t end = static_cast<size_t>(last - bytes);
+    const uint8_t next = *last;
+    if (next == ':') return TakeLabel<afterBlanks>(state, c, pos, column, end);
+    if (end >= state.reader.blockLength || next == '\'')
+        return ScanInGeneral<afterBlanks>(state);
+    const uint64_t word = NameWord(bytes, c, pos, end);
+    Token& token = state.token;
+    StartNameToken(token, c, column, word);
+    SourceReader& reader = state.reader;
+    reader.currentChar = next;
+    reader.readPosition = static_cast<uint16_t>(end + 1);
+    reader.column = static_cast<uint8_t>(column + static_cast<unsigned>(end - pos + 1));
+    Symbol* symbol;
+    if (!FindSymbolInFirstSlot(state.symbols, word, symbol)) return LookUpTokenName(state);
+    token.symbol = symbol;
+    token.kind = symbol->kind;
 }
 
 // Reads `count` digit characters of `base` onto `value`, stopping silently

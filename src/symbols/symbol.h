@@ -131,25 +131,23 @@ inline uint32_t SymbolHashOf(uint64_t rawKey) {
 }
 inline uint8_t SymbolTagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >> 25)); }
 
-// LookupSymbol with its most common case inline, for the scanner, which
-// looks up every name it meets: a name found in the first slot its hash
-// chooses (the predefined names, entered first, nearly always are) costs no
-// call.
-inline Symbol* LookupSymbolInline(SymbolTable& table, const Name8& name) {
-    uint64_t rawKey;
-    std::memcpy(&rawKey, name.chars.data(), sizeof rawKey);
+// The most common case of LookupSymbol, inline for the scanner, which looks
+// up every name it meets: finds the symbol of the name whose 8 characters
+// are `rawKey` (as read from memory) when it lies in the first slot its
+// hash chooses, as the predefined names, entered first, nearly always do;
+// false otherwise, and LookupSymbol decides.
+inline bool FindSymbolInFirstSlot(SymbolTable& table, uint64_t rawKey, Symbol*& found) {
     const size_t size = table.hashTags.size();
-    if (size != 0) {
-        const uint32_t hash = SymbolHashOf(rawKey);
-        const size_t slot = hash & (size - 1);
-        if (table.hashTags[slot] == SymbolTagOf(hash)) {
-            Symbol& symbol = table.storage[table.hashIds[slot]];
-            uint64_t symbolKey;
-            std::memcpy(&symbolKey, symbol.name.chars.data(), sizeof symbolKey);
-            if (symbolKey == rawKey) return &symbol;
-        }
-    }
-    return LookupSymbol(table, name);
+    if (size == 0) return false;
+    const uint32_t hash = SymbolHashOf(rawKey);
+    const size_t slot = hash & (size - 1);
+    if (table.hashTags[slot] != SymbolTagOf(hash)) return false;
+    Symbol& symbol = table.storage[table.hashIds[slot]];
+    uint64_t symbolKey;
+    std::memcpy(&symbolKey, symbol.name.chars.data(), sizeof symbolKey);
+    if (symbolKey != rawKey) return false;
+    found = &symbol;
+    return true;
 }
 // Links every symbol into the sorted chain of its bucket (heads in buckets,
 // next and prev) and fills chainOrder; links anew after further lookups.
