@@ -60,21 +60,21 @@ size_t BucketOf(const Name8& name) {
            HashClass(UpperChar(name.chars[1]));
 }
 
-void PlaceInHash(SymbolTable& table, uint32_t index, uint32_t hash) {
+void PlaceInHash(SymbolTable& table, Symbol* symbol, uint32_t hash) {
     size_t mask = table.hashTags.size() - 1;
     size_t i = hash & mask;
     while (table.hashTags[i] != 0) i = (i + 1) & mask;
     table.hashTags[i] = SymbolTagOf(hash);
-    table.hashIds[i] = index;
+    table.hashSymbols[i] = symbol;
 }
 
 // Empties the hash and gives it `size` slots, then enters the symbols there
 // are, in creation order (a pass along the storage).
 void RebuildHash(SymbolTable& table, size_t size) {
     table.hashTags.assign(size, 0);
-    table.hashIds.assign(size, kNoSymbol);
-    for (const Symbol& symbol : table.storage)
-        PlaceInHash(table, symbol.index, SymbolHashOf(RawKey(symbol.name)));
+    table.hashSymbols.assign(size, nullptr);
+    for (Symbol& symbol : table.storage)
+        PlaceInHash(table, &symbol, SymbolHashOf(RawKey(symbol.name)));
 }
 
 // The symbol whose name has the raw key, or nullptr. The name is compared in
@@ -86,8 +86,8 @@ Symbol* FindInHash(SymbolTable& table, uint64_t rawKey, uint32_t hash) {
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         if (tags[i] == 0) return nullptr;
         if (tags[i] != tag) continue;
-        Symbol& symbol = table.storage[table.hashIds[i]];
-        if (RawKey(symbol.name) == rawKey) return &symbol;
+        Symbol* symbol = table.hashSymbols[i];
+        if (RawKey(symbol->name) == rawKey) return symbol;
     }
 }
 
@@ -104,7 +104,7 @@ Symbol* FindInHash(SymbolTable& table, uint64_t rawKey, uint32_t hash) {
         symbol->name = name;
         symbol->name.length = 8;
         symbol->index = static_cast<uint32_t>(table.storage.size() - 1);
-        PlaceInHash(table, symbol->index, hash);
+        PlaceInHash(table, symbol, hash);
         return symbol;
     } catch (const std::bad_alloc&) {
         StopOnFileFailure("out of memory for symbol", name.View());

@@ -97,11 +97,11 @@ struct SymbolTable {
     // The lookup index: open addressing over the 8 name characters, a power
     // of two in size and at most three quarters full (rebuilt twice as large
     // as it fills). Per slot a tag byte (0 empty, else 0x80 and 7 bits of
-    // the name's hash) and the symbol index. The tags are a small array that
-    // stays in the cache, so a new name is found absent without a look at
-    // the larger index array or at any symbol.
+    // the name's hash) and the symbol itself (symbols never move). The tags
+    // are a small array that stays in the cache, so a new name is found
+    // absent without a look at the larger array of symbols or at any symbol.
     std::vector<uint8_t> hashTags;
-    std::vector<uint32_t> hashIds;
+    std::vector<Symbol*> hashSymbols;
 
     // The chains are linked by LinkSymbolChains, not by each lookup: until
     // then next and prev are null. chainOrder then holds every symbol index
@@ -142,11 +142,11 @@ inline bool FindSymbolInFirstSlot(SymbolTable& table, uint64_t rawKey, Symbol*& 
     const uint32_t hash = SymbolHashOf(rawKey);
     const size_t slot = hash & (size - 1);
     if (table.hashTags[slot] != SymbolTagOf(hash)) return false;
-    Symbol& symbol = table.storage[table.hashIds[slot]];
+    Symbol* symbol = table.hashSymbols[slot];
     uint64_t symbolKey;
-    std::memcpy(&symbolKey, symbol.name.chars.data(), sizeof symbolKey);
+    std::memcpy(&symbolKey, symbol->name.chars.data(), sizeof symbolKey);
     if (symbolKey != rawKey) return false;
-    found = &symbol;
+    found = symbol;
     return true;
 }
 // Links every symbol into the sorted chain of its bucket (heads in buckets,
