@@ -65,8 +65,6 @@ void DiscardExpression(AsmState& state);
 // Appends an assign element for `symbol` (a label's, at `column`) to the
 // expression just deferred.
 void AppendAssign(AsmState& state, const Symbol& symbol, uint8_t column);
-// The same for a label token: its symbol, or the symbol of its name.
-void AppendAssign(AsmState& state, const Token& label);
 // An element that would make its expression longer than kExprSlotsUsable
 // slots is dropped (diagnostic 3, once per expression).
 void AppendElement(AsmState& state, uint8_t code, int16_t value, uint32_t symbol, uint8_t column);

@@ -279,9 +279,3 @@ void AppendAssign(AsmState& state, const Symbol& symbol, uint8_t column) {
     ExprState& expr = state.expr;
     expr.exprList[expr.exprStart].value = static_cast<int16_t>(expr.exprCount - 1);
 }
-
-void AppendAssign(AsmState& state, const Token& label) {
-    Symbol* symbol = label.symbol;
-    if (symbol == nullptr) symbol = LookupSymbol(state.symbols, label.name);
-    AppendAssign(state, *symbol, label.column);
-}

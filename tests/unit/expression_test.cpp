@@ -342,17 +342,13 @@ TEST(ExpressionTest, AppendAssignStoresTheValueInPassTwo) {
     TestRun run("FWD + 1\r\n");
     AsmState& state = Begin(run);
     ASSERT_FALSE(ParseExpression(state).evaluated);
-    Token label;
-    label.name = Name8::From("LBL");
-    label.kind = Kind::Label;
-    label.column = 1;
-    label.symbol = Sym(state, "LBL");
-    AppendAssign(state, label);
+    Symbol* label = Sym(state, "LBL");
+    AppendAssign(state, *label, 1);
     ASSERT_EQ(state.expr.exprCount, 5);
     EXPECT_EQ(int{state.expr.exprList[0].value}, 4);
     const ExprElement& assign = state.expr.exprList[4];
     EXPECT_EQ(assign.code, ExprCode::Assign);
-    EXPECT_EQ(uint32_t{assign.symbol}, label.symbol->index);
+    EXPECT_EQ(uint32_t{assign.symbol}, label->index);
     EXPECT_EQ(assign.column, 1);
 
     Symbol* fwd = Sym(state, "FWD");
@@ -360,19 +356,17 @@ TEST(ExpressionTest, AppendAssignStoresTheValueInPassTwo) {
     fwd->value = 9;
     ToPassTwo(state);
     EXPECT_EQ(EvaluateExpression(state), 10);
-    EXPECT_TRUE(label.symbol->known);
-    EXPECT_EQ(label.symbol->value, 10);
+    EXPECT_TRUE(label->known);
+    EXPECT_EQ(label->value, 10);
 }
 
-TEST(ExpressionTest, AppendAssignFindsTheSymbolOfALabelToken) {
-    // A label token from the scanner carries no symbol; its name finds it.
+TEST(ExpressionTest, AppendAssignToASymbolCreatedForTheLabel) {
+    // A label token from the scanner carries no symbol: .EQU looks its name
+    // up, which creates the symbol, and assigns to it.
     TestRun run("FWD\r\n");
     AsmState& state = Begin(run);
     ParseExpression(state);
-    Token label;
-    label.name = Name8::From("EQ1");
-    label.kind = Kind::Label;
-    AppendAssign(state, label);
+    AppendAssign(state, *LookupSymbol(state.symbols, Name8::From("EQ1")), 0);
     Sym(state, "FWD")->known = true;
     Sym(state, "FWD")->value = -3;
     ToPassTwo(state);
