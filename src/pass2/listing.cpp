@@ -24,7 +24,6 @@ namespace {
 constexpr std::string_view kErrorBanner = "  ******  Error  ****** ";
 constexpr std::string_view kWarningBanner = "  *****  Warning  ***** ";
 constexpr std::string_view kDiskFull = "disk full cannot finish listing";
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr uint8_t kTab = 9, kLf = 10, kFf = 12, kCr = 13;
 
 // Appends bytes to the listing as PutListingChar would one by one: a full
@@ -119,6 +118,9 @@ constexpr uint32_t kTakenAfterCrLf = [] {
     return bits;
 }();
 
+// True for a byte after CR LF that the general steps must take.
+constexpr bool TakenAfterCrLf(uint8_t c) { return c < 32 && (kTakenAfterCrLf >> c & 1) != 0; }
+
 // The common line end, CR LF before an ordinary character of the same
 // block, taken in one step; false for any other, which the general steps of
 // ReadSourceLineInSteps take.
@@ -128,7 +130,7 @@ bool TakeCrLf(AsmState& state, bool copy) {
     if (reader.currentChar != kCr || next + 1 >= reader.blockLength) return false;
     const uint8_t* bytes = reader.buffer.data();
     uint8_t after = bytes[next + 1];
-    if (bytes[next] != kLf || after == kFf || IsTrailingControl(after)) return false;
+    if (bytes[next] != kLf || TakenAfterCrLf(after)) return false;
     if (copy) PutText(state, "\r\n");
     reader.currentChar = after;
     reader.readPosition = static_cast<uint16_t>(next + 2);
@@ -178,7 +180,7 @@ bool ReadWholeLine(AsmState& state) {
     std::memcpy(&lineEnd, text + length, sizeof lineEnd);
     if (lineEnd != (kLf << 8 | kCr) || end + 2 >= reader.blockLength) return false;
     uint8_t after = text[length + 2];
-    if (after < 32 && (kTakenAfterCrLf >> after & 1) != 0) return false;
+    if (TakenAfterCrLf(after)) return false;
     if constexpr (kCopy) {
         if (length + 2 > room) return false;
         out[length] = kCr;
@@ -292,11 +294,6 @@ void CarryLineNumber(ListingState& listing) {
         }
         digit = '0';
     }
-}
-
-void PutHexByte(AsmState& state, uint8_t b) {
-    PutListingChar(state, static_cast<uint8_t>(kHexDigits[b >> 4]));
-    PutListingChar(state, static_cast<uint8_t>(kHexDigits[b & 0x0F]));
 }
 
 // A page holds pageHeight - 1 lines, the title line included. The title

@@ -127,7 +127,6 @@ void StartPassTwo(AsmState& state);
 // Inline, since every listing byte goes through it: the definition is at the
 // end of driver/asm_state.h, where AsmState is complete.
 inline void PutListingChar(AsmState& state, uint8_t c);
-void PutHexByte(AsmState& state, uint8_t b);
 // Several bytes at once, exactly as PutListingChar would put them one by one.
 void PutListingText(AsmState& state, std::string_view text);
 void EndListingLine(AsmState& state);

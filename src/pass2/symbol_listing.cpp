@@ -10,6 +10,7 @@
 #include "driver/asm_state.h"
 #include "driver/run.h"
 #include "host/host.h"
+#include "pass2/hex_pairs.h"
 #include "pass2/pass2.h"
 #include "symbols/kinds.h"
 #include "symbols/symbol.h"
@@ -19,14 +20,10 @@ namespace {
 constexpr int kBucketRows = 38;
 constexpr int kBucketColumns = 38;
 constexpr int kEntryWidth = 16;  // pageWidth div 16 entries fit on a line
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 void PutValueDigits(std::array<char, 4>& digits, int16_t value) {
     auto bits = static_cast<uint16_t>(value);
-    for (int i = 3; i >= 0; --i) {
-        digits[static_cast<size_t>(i)] = kHexDigits[bits & 0x0F];
-        bits = static_cast<uint16_t>(bits >> 4);
-    }
+    hex_pairs::Put(&digits[0], static_cast<uint8_t>(bits >> 8));
+    hex_pairs::Put(&digits[2], static_cast<uint8_t>(bits & 0xFF));
 }
 
 // The room of one page of entries. A page width below 16 or a page height
