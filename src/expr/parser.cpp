@@ -14,7 +14,6 @@ struct Parser {
     bool evaluable = true;  // cleared by a symbol whose value is not known
     int depth = 0;          // factors nested through parentheses and prefixes
     bool tooDeepReported = false;
-    const Symbol* lastSymbol = nullptr;  // of the newest symbol element
 };
 
 void ParseSum(Parser& p);
@@ -68,7 +67,6 @@ void ParseSymbol(Parser& p) {
     }
     if (symbol->kind == Kind::Undefined) symbol->kind = Kind::UserSymbol;
     if (!symbol->known) p.evaluable = false;
-    p.lastSymbol = symbol;
     AppendElement(p.state, ExprCode::SymbolRef, 0, symbol->index, token.column);
     NextToken(p.state);
 }
@@ -212,23 +210,6 @@ void ParseSum(Parser& p) {
     ContinueSum(p);
 }
 
-// The value of an expression of one constant or one known symbol, as the
-// evaluator would find it (that element pushed, nothing else); false for
-// any other expression.
-bool LoneOperandValue(const Parser& p, int16_t& value) {
-    const ExprState& expr = p.state.expr;
-    if (expr.exprCount != expr.exprStart + 2) return false;
-    const ExprElement& element = expr.exprList[expr.exprStart + 1];
-    if (element.code == ExprCode::Constant) {
-        value = element.value;
-        return true;
-    }
-    // evaluable: the symbol is known.
-    if (element.code != ExprCode::SymbolRef || p.lastSymbol == nullptr) return false;
-    value = p.lastSymbol->value;
-    return true;
-}
-
 }  // namespace
 
 void AppendElement(AsmState& state, uint8_t code, int16_t value, uint32_t symbol, uint8_t column) {
@@ -264,8 +245,7 @@ ExprResult ParseExpression(AsmState& state) {
     if (!IsTerminator(state.token.kind)) ContinueSum(parser);
     expr.exprList[expr.exprStart].value = static_cast<int16_t>(expr.exprCount - 1);
     if (parser.evaluable) {
-        if (!state.inPassOne || !LoneOperandValue(parser, result.value))
-            result.value = EvaluateExpression(state);
+        result.value = EvaluateExpression(state);
         result.evaluated = true;
         expr.exprCount = expr.exprStart;
     }
