@@ -153,7 +153,7 @@ namespace {
         while (state.token.kind != Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
     }
     const uint32_t shortWritesBefore = state.records.shortWrites;
-    if (state.diagnostics.errorCount > 0) ReportPassOneDiagnostics(state);
+    ReportPassOneDiagnostics(state);
     uint8_t lineEnd = ChooseLineEndRecord(state);
     // After a data list has broken the line, its own line end is written
     // already; the last line end is a continuation.
