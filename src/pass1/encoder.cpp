@@ -11,6 +11,7 @@
 
 #include "driver/asm_state.h"
 #include "pass1/opcode_table.h"
+#include "pass1/operand_rules.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
 
@@ -83,7 +84,7 @@ void WriteImmediate(AsmState& state, int opcode) {
         WriteDeferred(state, Record::DeferredImmediate, opcode);
         return;
     }
-    if (data.value > 255 || data.value < -128) ReportError(state, ErrorCode::ByteRange, 0);
+    if (!FitsInByte(data.value)) ReportError(state, ErrorCode::ByteRange, 0);
     WriteTwoBytes(state, opcode, data.value);
 }
 
@@ -95,9 +96,10 @@ void WritePageJump(AsmState& state, int opcode) {
         WriteDeferred(state, Record::DeferredPageJump, opcode);
         return;
     }
-    uint16_t secondByte = static_cast<uint16_t>(state.pass1.locationCounter - 1);
-    uint16_t address = static_cast<uint16_t>(target.value);
-    if ((secondByte >> 8) != (address >> 8)) ReportError(state, ErrorCode::BranchOutOfBounds, 0);
+    auto opcodeAddress = static_cast<uint16_t>(state.pass1.locationCounter - 2);
+    if (!TargetInPageAfter(opcodeAddress, target.value)) {
+        ReportError(state, ErrorCode::BranchOutOfBounds, 0);
+    }
     WriteTwoBytes(state, opcode, target.value);
 }
 
@@ -337,8 +339,7 @@ void EncodeLongJump(AsmState& state, const Params& op) {
         WriteDeferred(state, Record::DeferredLongJump, op[0]);
         return;
     }
-    int page = (static_cast<uint16_t>(target.value) >> 8) & 7;
-    WriteTwoBytes(state, op[0] + page * 32, target.value);
+    WriteTwoBytes(state, LongJumpOpcode(op[0], target.value), target.value);
 }
 
 void EncodeJmpp(AsmState& state, const Params&) {
