@@ -621,9 +621,10 @@ void RunProcedure(AsmState& state, const OpcodeDispatch& entry) {
 }  // namespace
 
 void EncodeInstruction(AsmState& state) {
-    const uint8_t kind = state.token.kind;
-    if (kind < Kind::FirstMnemonic || kind > Kind::LastMnemonic) return;
-    const OpcodeDispatch& entry = kOpcodeDispatch[AtLevel2(state)][kind - Kind::FirstMnemonic];
+    // The row index; a kind below the mnemonic range wraps to a large number.
+    const unsigned row = state.token.kind - unsigned{Kind::FirstMnemonic};
+    if (row >= kOpcodeRowCount) return;
+    const OpcodeDispatch& entry = kOpcodeDispatch[AtLevel2(state)][row];
     if (entry.encoding == Encoding::None) return;
     if (entry.levelMismatch || state.pass1.labelCount > 0)
         CheckLevelDefineLabelsAndRun(state, entry);
