@@ -20,7 +20,7 @@ void WriteValueRecord(AsmState& state, uint8_t type, uint16_t value) {
     WriteRecord(state, type, value >> 8, value & 0xFF);
 }
 
-// After the name operand of .EQU/.SET/.OPDEF: the comma, or diagnostic 19
+// After the name operand of .EQU/.SET/.OPDEF: the comma, or CommaExpected
 // and the current token taken as the next operand.
 void ExpectComma(AsmState& state) {
     if (state.token.kind == Kind::Comma)
