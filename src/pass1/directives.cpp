@@ -5,6 +5,7 @@
 #include <array>
 
 #include "driver/asm_state.h"
+#include "pass1/operand_rules.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
 #include "symbols/kinds.h"
@@ -19,7 +20,7 @@ void WriteValueRecord(AsmState& state, uint8_t type, uint16_t value) {
     WriteRecord(state, type, value >> 8, value & 0xFF);
 }
 
-// After the name operand of .EQU/.SET/.OPDEF: the comma, or diagnostic 19
+// After the name operand of .EQU/.SET/.OPDEF: the comma, or CommaExpected
 // and the current token taken as the next operand.
 void ExpectComma(AsmState& state) {
     if (state.token.kind == Kind::Comma)
@@ -212,7 +213,7 @@ void DataExpression(AsmState& state, uint8_t kind, int itemsPerLine) {
     uint8_t hi = static_cast<uint8_t>(static_cast<uint16_t>(item.value) >> 8);
     uint8_t lo = static_cast<uint8_t>(item.value & 0xFF);
     if (kind == Kind::Db) {
-        if (item.value > 255 || item.value < -128) ReportError(state, ErrorCode::ByteRange, 0);
+        if (!FitsInByte(item.value)) ReportError(state, ErrorCode::ByteRange, 0);
         WriteRecord(state, Record::Code1, lo);
         return;
     }

@@ -4,19 +4,19 @@
 // table and defines the line's labels before it runs. Every procedure reads
 // its operands through the two check idioms (Requires: stop with nothing
 // written; Expects: report and go on as if the operand had been there), and
-// writes either the whole instruction or nothing. An operand whose value is not yet known
+// writes either the whole instruction or nothing; the opcode of each form
+// comes from the mnemonic's row. An operand whose value is not yet known
 // leaves its expression kept for pass 2 and is written as a deferred record
-// (28 immediate data, 29 jump within a page, 30 long jump).
+// (immediate data, jump within a page, long jump).
 #include <array>
 
 #include "driver/asm_state.h"
 #include "pass1/opcode_table.h"
+#include "pass1/operand_rules.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
 
 namespace {
-
-using Params = std::array<uint8_t, 6>;
 
 bool AtLevel2(const AsmState& state) { return state.options.machineLevel == 2; }
 
@@ -71,9 +71,7 @@ void WriteTwoBytes(AsmState& state, int first, int second) {
     WriteRecord(state, Record::Code2, first, second);
 }
 
-void WriteDeferred(AsmState& state, uint8_t type, int opcode) {
-    WriteRecord(state, type, opcode);
-}
+void WriteDeferred(AsmState& state, uint8_t type, int opcode) { WriteRecord(state, type, opcode); }
 
 // #data, with the "#" already passed.
 void WriteImmediate(AsmState& state, int opcode) {
@@ -83,7 +81,7 @@ void WriteImmediate(AsmState& state, int opcode) {
         WriteDeferred(state, Record::DeferredImmediate, opcode);
         return;
     }
-    if (data.value > 255 || data.value < -128) ReportError(state, ErrorCode::ByteRange, 0);
+    if (!FitsInByte(data.value)) ReportError(state, ErrorCode::ByteRange, 0);
     WriteTwoBytes(state, opcode, data.value);
 }
 
@@ -95,13 +93,15 @@ void WritePageJump(AsmState& state, int opcode) {
         WriteDeferred(state, Record::DeferredPageJump, opcode);
         return;
     }
-    uint16_t secondByte = static_cast<uint16_t>(state.pass1.locationCounter - 1);
-    uint16_t address = static_cast<uint16_t>(target.value);
-    if ((secondByte >> 8) != (address >> 8)) ReportError(state, ErrorCode::BranchOutOfBounds, 0);
+    auto opcodeAddress = static_cast<uint16_t>(state.pass1.locationCounter - 2);
+    if (!TargetInPageAfter(opcodeAddress, target.value)) {
+        ReportError(state, ErrorCode::BranchOutOfBounds, 0);
+    }
     WriteTwoBytes(state, opcode, target.value);
 }
 
-// requires a register word: takes its number and moves past it; else 17.
+// requires a register word: takes its number and moves past it; else
+// ImproperElement.
 bool RequireRegister(AsmState& state, int& number) {
     if (!Is(state, Kind::Register)) {
         Report(state, ErrorCode::ImproperElement);
@@ -111,7 +111,8 @@ bool RequireRegister(AsmState& state, int& number) {
     return true;
 }
 
-// requires a port word: takes its number and moves past it; else 17.
+// requires a port word: takes its number and moves past it; else
+// ImproperElement.
 bool RequirePort(AsmState& state, int& number) {
     if (!Is(state, Kind::Port)) {
         Report(state, ErrorCode::ImproperElement);
@@ -121,7 +122,8 @@ bool RequirePort(AsmState& state, int& number) {
     return true;
 }
 
-// The "@Ri" of a one-byte form: 53 above R1, then base + (n & 1).
+// The "@Ri" of a one-byte form: RegisterOutOfRange above R1, then
+// base + (n & 1).
 void WriteIndirect(AsmState& state, int base, int n) {
     if (n > 1) Report(state, ErrorCode::RegisterOutOfRange);
     WriteOneByte(state, base + (n & 1));
@@ -130,51 +132,53 @@ void WriteIndirect(AsmState& state, int base, int n) {
 bool IsPort(int p, int low, int high) { return p >= low && p <= high; }
 
 // ---------------------------------------------------------------------------
-// The encoding procedures. Each is entered with the token on the mnemonic.
+// The encoding procedures. Each is entered with the token on the mnemonic and
+// takes the opcodes of its forms from the mnemonic's row.
 
-void EncodeImplied(AsmState& state, const Params& op) {
-    WriteOneByte(state, op[0]);
+void EncodeImplied(AsmState& state, const OpcodeForms& forms) {
+    WriteOneByte(state, forms.implied);
     NextToken(state);
 }
 
 // The second operand after "A,": Rn, @Ri or #data (ADD, ADDC, ANL, ORL, XRL).
-void EncodeAccumulatorSource(AsmState& state, const Params& op) {
+void EncodeAccumulatorSource(AsmState& state, const OpcodeForms& forms) {
     if (Is(state, Kind::Register)) {
         int n = TakeWord(state);
-        WriteOneByte(state, op[0] + n);
+        WriteOneByte(state, forms.accFromRegister + n);
     } else if (Accept(state, Kind::At)) {
         int n = 0;
         if (!RequireRegister(state, n)) return;
-        WriteIndirect(state, op[1], n);
+        WriteIndirect(state, forms.accFromIndirect, n);
     } else if (Accept(state, Kind::Hash)) {
-        WriteImmediate(state, op[2]);
+        WriteImmediate(state, forms.accImmediate);
     } else {
         Report(state, ErrorCode::ImproperElement);
     }
 }
 
-void EncodeAccumulatorOp(AsmState& state, const Params& op) {
+void EncodeAccumulatorOp(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     if (!Requires(state, Kind::Acc, ErrorCode::ImproperElement)) return;
     if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
-    EncodeAccumulatorSource(state, op);
+    EncodeAccumulatorSource(state, forms);
 }
 
-void EncodeLogicOp(AsmState& state, const Params& op) {
+// ANL and ORL: the accumulator forms, Pp,#data and BUS,#data.
+void EncodeLogicOp(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     if (Accept(state, Kind::Acc)) {
         if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
-        EncodeAccumulatorSource(state, op);
+        EncodeAccumulatorSource(state, forms);
         return;
     }
     int opcode = 0;
     if (Is(state, Kind::Port)) {
         int p = TakeWord(state);
         if (!IsPort(p, 1, 2)) Report(state, ErrorCode::RegisterOutOfRange);
-        opcode = op[3] + (p & 3);
+        opcode = forms.portImmediate + (p & 3);
     } else if (Accept(state, Kind::Bus)) {
-        if (op[4] == 0) Report(state, ErrorCode::MachineLevel);
-        opcode = op[4];
+        if (forms.busImmediate == 0) Report(state, ErrorCode::MachineLevel);
+        opcode = forms.busImmediate;
     } else {
         Report(state, ErrorCode::ImproperElement);
         return;
@@ -185,49 +189,49 @@ void EncodeLogicOp(AsmState& state, const Params& op) {
 }
 
 // MOV A,src with the "A" passed.
-void EncodeMovToAccumulator(AsmState& state) {
+void EncodeMovToAccumulator(AsmState& state, const OpcodeForms& forms) {
     if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
     if (Is(state, Kind::Register)) {
         int n = TakeWord(state);
-        WriteOneByte(state, 0xF8 + n);
+        WriteOneByte(state, forms.accFromRegister + n);
     } else if (Accept(state, Kind::At)) {
         int n = 0;
         if (!RequireRegister(state, n)) return;
-        WriteIndirect(state, 0xF0, n);
+        WriteIndirect(state, forms.accFromIndirect, n);
     } else if (Accept(state, Kind::Hash)) {
-        WriteImmediate(state, 0x23);
+        WriteImmediate(state, forms.accImmediate);
     } else if (Accept(state, Kind::Timer)) {
-        WriteOneByte(state, 0x42);
+        WriteOneByte(state, forms.accFromTimer);
     } else if (Accept(state, Kind::Psw)) {
-        WriteOneByte(state, 0xC7);
+        WriteOneByte(state, forms.accFromPsw);
     } else {
         Report(state, ErrorCode::ImproperElement);
     }
 }
 
 // MOV Rn,A / MOV Rn,#data with the register passed.
-void EncodeMovFromRegister(AsmState& state, int n) {
+void EncodeMovFromRegister(AsmState& state, const OpcodeForms& forms, int n) {
     if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
     if (Accept(state, Kind::Acc)) {
-        WriteOneByte(state, 0xA8 + n);
+        WriteOneByte(state, forms.registerFromAcc + n);
     } else if (Accept(state, Kind::Hash)) {
-        WriteImmediate(state, 0xB8 + n);
+        WriteImmediate(state, forms.registerImmediate + n);
     } else {
         Report(state, ErrorCode::ImproperElement);
     }
 }
 
-// MOV @Ri,A / MOV @Ri,#data with the "@" passed. 53 comes once the "A" or
-// "#" has been passed, before the expression.
-void EncodeMovIndirect(AsmState& state) {
+// MOV @Ri,A / MOV @Ri,#data with the "@" passed. RegisterOutOfRange comes
+// once the "A" or "#" has been passed, before the expression.
+void EncodeMovIndirect(AsmState& state, const OpcodeForms& forms) {
     int n = 0;
     if (!RequireRegister(state, n)) return;
     if (!Requires(state, Kind::Comma, ErrorCode::CommaExpected)) return;
     if (Accept(state, Kind::Acc)) {
-        WriteIndirect(state, 0xA0, n);
+        WriteIndirect(state, forms.indirectFromAcc, n);
     } else if (Accept(state, Kind::Hash)) {
         if (n > 1) Report(state, ErrorCode::RegisterOutOfRange);
-        WriteImmediate(state, 0xB0 + (n & 1));
+        WriteImmediate(state, forms.indirectImmediate + (n & 1));
     } else {
         Report(state, ErrorCode::ImproperElement);
     }
@@ -240,22 +244,22 @@ void EncodeMovFromAccumulator(AsmState& state, int opcode) {
     WriteOneByte(state, opcode);
 }
 
-void EncodeMov(AsmState& state, const Params&) {
+void EncodeMov(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     if (Accept(state, Kind::Acc)) {
-        EncodeMovToAccumulator(state);
+        EncodeMovToAccumulator(state, forms);
     } else if (Is(state, Kind::Register)) {
         int n = TakeWord(state);
-        EncodeMovFromRegister(state, n);
+        EncodeMovFromRegister(state, forms, n);
     } else if (Accept(state, Kind::At)) {
-        EncodeMovIndirect(state);
+        EncodeMovIndirect(state, forms);
     } else if (Accept(state, Kind::Timer)) {
-        EncodeMovFromAccumulator(state, 0x62);
+        EncodeMovFromAccumulator(state, forms.timerFromAcc);
     } else if (Accept(state, Kind::Psw)) {
-        EncodeMovFromAccumulator(state, 0xD7);
+        EncodeMovFromAccumulator(state, forms.pswFromAcc);
     } else if (Accept(state, Kind::Sts)) {
         if (AtLevel2(state)) {
-            EncodeMovFromAccumulator(state, 0x90);
+            EncodeMovFromAccumulator(state, forms.stsFromAcc);
         } else {
             Report(state, ErrorCode::MachineLevel);
         }
@@ -264,57 +268,59 @@ void EncodeMov(AsmState& state, const Params&) {
     }
 }
 
-// The parameter index of the flag operands C, F0, F1, or -1.
-int FlagParameter(uint8_t kind) {
+// The form of the flag operands C, F0 and F1, or nullptr for another kind.
+const uint8_t* FlagForm(const OpcodeForms& forms, uint8_t kind) {
     switch (kind) {
         case Kind::Carry:
-            return 3;
+            return &forms.onCarry;
         case Kind::F0:
-            return 4;
+            return &forms.onFlag0;
         case Kind::F1:
-            return 5;
+            return &forms.onFlag1;
         default:
-            return -1;
+            return nullptr;
     }
 }
 
-// A form whose opcode parameter is 0 draws 17 and is still encoded.
+// A form the mnemonic lacks (opcode 0) draws ImproperElement and is still
+// encoded.
 void CheckFormPresent(AsmState& state, int opcode) {
     if (opcode == 0) Report(state, ErrorCode::ImproperElement);
 }
 
-void EncodeSingleOperand(AsmState& state, const Params& op) {
+// INC, DEC, CLR, CPL and the accumulator-only DA, SWAP, RL, RLC, RR, RRC.
+void EncodeSingleOperand(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
-    int flag = FlagParameter(state.token.kind);
+    const uint8_t* flag = FlagForm(forms, state.token.kind);
     if (Accept(state, Kind::Acc)) {
-        WriteOneByte(state, op[0]);
+        WriteOneByte(state, forms.onAcc);
     } else if (Is(state, Kind::Register)) {
         int n = TakeWord(state);
-        CheckFormPresent(state, op[1]);
-        WriteOneByte(state, op[1] + n);
+        CheckFormPresent(state, forms.onRegister);
+        WriteOneByte(state, forms.onRegister + n);
     } else if (Accept(state, Kind::At)) {
-        CheckFormPresent(state, op[2]);
+        CheckFormPresent(state, forms.onIndirect);
         int n = 0;
         if (!RequireRegister(state, n)) return;
-        WriteIndirect(state, op[2], n);
-    } else if (flag >= 0) {
+        WriteIndirect(state, forms.onIndirect, n);
+    } else if (flag != nullptr) {
         NextToken(state);
-        CheckFormPresent(state, op[flag]);
-        WriteOneByte(state, op[flag]);
+        CheckFormPresent(state, *flag);
+        WriteOneByte(state, *flag);
     } else {
         Report(state, ErrorCode::ImproperElement);
     }
 }
 
-void EncodeConditionalJump(AsmState& state, const Params& op) {
+void EncodeConditionalJump(AsmState& state, const OpcodeForms& forms) {
     state.pass1.locationCounter += 2;
     NextToken(state);
-    WritePageJump(state, op[0]);
+    WritePageJump(state, forms.pageJump);
 }
 
 // DJNZ Rn,addr. Without a register the instruction still takes its two
 // bytes, with R0 in the register field.
-void EncodeDjnz(AsmState& state, const Params&) {
+void EncodeDjnz(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     int n = 0;
     if (Is(state, Kind::Register)) {
@@ -324,55 +330,53 @@ void EncodeDjnz(AsmState& state, const Params&) {
     }
     Expects(state, Kind::Comma, ErrorCode::CommaExpected);
     state.pass1.locationCounter += 2;
-    WritePageJump(state, 0xE8 + (n & 7));
+    WritePageJump(state, forms.registerPageJump + (n & 7));
 }
 
-// JMP and CALL: bits 8..10 of the target go into the opcode; bits 11..15
-// are dropped.
-void EncodeLongJump(AsmState& state, const Params& op) {
+// JMP and CALL: the page bits of the target go into the opcode.
+void EncodeLongJump(AsmState& state, const OpcodeForms& forms) {
     state.pass1.locationCounter += 2;
     NextToken(state);
     ExprResult target = ParseExpression(state);
     if (!target.evaluated) {
-        WriteDeferred(state, Record::DeferredLongJump, op[0]);
+        WriteDeferred(state, Record::DeferredLongJump, forms.longJump);
         return;
     }
-    int page = (static_cast<uint16_t>(target.value) >> 8) & 7;
-    WriteTwoBytes(state, op[0] + page * 32, target.value);
+    WriteTwoBytes(state, LongJumpOpcode(forms.longJump, target.value), target.value);
 }
 
-void EncodeJmpp(AsmState& state, const Params&) {
+void EncodeJmpp(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
-    WriteOneByte(state, 0xB3);
+    WriteOneByte(state, forms.onIndirectAcc);
     Expects(state, Kind::At, ErrorCode::ImproperElement);
     Expects(state, Kind::Acc, ErrorCode::ImproperElement);
 }
 
 // IN A,Pp / IN A,DBB / INS A,BUS with the "A" passed.
-void EncodePortInput(AsmState& state, const Params& op) {
+void EncodePortInput(AsmState& state, const OpcodeForms& forms) {
     Expects(state, Kind::Comma, ErrorCode::CommaExpected);
     if (Is(state, Kind::Port)) {
         int p = TakeWord(state);
-        CheckFormPresent(state, op[0]);
+        CheckFormPresent(state, forms.accFromPort);
         if (!IsPort(p, 1, 2)) Report(state, ErrorCode::RegisterOutOfRange);
-        WriteOneByte(state, op[0] + p);
+        WriteOneByte(state, forms.accFromPort + p);
     } else if (Accept(state, Kind::Dbb)) {
         if (!AtLevel2(state)) Report(state, ErrorCode::MachineLevel);
-        CheckFormPresent(state, op[4]);
-        WriteOneByte(state, op[4]);
+        CheckFormPresent(state, forms.accFromDbb);
+        WriteOneByte(state, forms.accFromDbb);
     } else if (Accept(state, Kind::Bus)) {
-        CheckFormPresent(state, op[1]);
-        WriteOneByte(state, op[1]);
+        CheckFormPresent(state, forms.accFromBus);
+        WriteOneByte(state, forms.accFromBus);
     } else {
         Report(state, ErrorCode::ImproperElement);
     }
 }
 
-// Parameters: inPort, inBus, outPort, outBus, inDbb, outDbb.
-void EncodePortTransfer(AsmState& state, const Params& op) {
+// IN, INS, OUT and OUTL: the accumulator to or from a port, BUS or DBB.
+void EncodePortTransfer(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     if (Accept(state, Kind::Acc)) {
-        EncodePortInput(state, op);
+        EncodePortInput(state, forms);
         return;
     }
     int base = 0;
@@ -381,11 +385,11 @@ void EncodePortTransfer(AsmState& state, const Params& op) {
     if (Is(state, Kind::Port)) {
         port = TakeWord(state);
         if (!IsPort(port, 1, 2)) Report(state, ErrorCode::RegisterOutOfRange);
-        base = op[2];
+        base = forms.portFromAcc;
     } else if (Accept(state, Kind::Bus)) {
-        base = op[3];
+        base = forms.busFromAcc;
     } else if (Accept(state, Kind::Dbb)) {
-        base = op[5];
+        base = forms.dbbFromAcc;
         dbb = true;
     } else {
         Report(state, ErrorCode::ImproperElement);
@@ -399,116 +403,117 @@ void EncodePortTransfer(AsmState& state, const Params& op) {
 }
 
 // ANLD and ORLD: Pp,A with P4..P7.
-void EncodeExpanderOp(AsmState& state, const Params& op) {
+void EncodeExpanderOp(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     int p = 0;
     if (!RequirePort(state, p)) return;
     if (!IsPort(p, 4, 7)) Report(state, ErrorCode::RegisterOutOfRange);
     Expects(state, Kind::Comma, ErrorCode::CommaExpected);
     if (!Requires(state, Kind::Acc, ErrorCode::ImproperElement)) return;
-    WriteOneByte(state, op[0] + (p & 3));
+    WriteOneByte(state, forms.expanderFromAcc + (p & 3));
 }
 
-void EncodeMovd(AsmState& state, const Params&) {
+// MOVD A,Pp and MOVD Pp,A with P4..P7.
+void EncodeMovd(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     int p = 0;
     if (Accept(state, Kind::Acc)) {
         Expects(state, Kind::Comma, ErrorCode::CommaExpected);
         if (!RequirePort(state, p)) return;
         if (!IsPort(p, 4, 7)) Report(state, ErrorCode::RegisterOutOfRange);
-        WriteOneByte(state, 0x0C + (p & 3));
+        WriteOneByte(state, forms.accFromExpander + (p & 3));
     } else if (Is(state, Kind::Port)) {
         p = TakeWord(state);
         if (!IsPort(p, 4, 7)) Report(state, ErrorCode::RegisterOutOfRange);
         Expects(state, Kind::Comma, ErrorCode::CommaExpected);
         if (!Requires(state, Kind::Acc, ErrorCode::ImproperElement)) return;
-        WriteOneByte(state, 0x3C + (p & 3));
+        WriteOneByte(state, forms.expanderFromAcc + (p & 3));
     } else {
         Report(state, ErrorCode::ImproperElement);
     }
 }
 
-void EncodeXch(AsmState& state, const Params&) {
+void EncodeXch(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     Expects(state, Kind::Acc, ErrorCode::ImproperElement);
     Expects(state, Kind::Comma, ErrorCode::CommaExpected);
     int n = 0;
     if (Is(state, Kind::Register)) {
         n = TakeWord(state);
-        WriteOneByte(state, 0x28 + n);
+        WriteOneByte(state, forms.accFromRegister + n);
     } else if (Accept(state, Kind::At)) {
         if (!RequireRegister(state, n)) return;
-        WriteIndirect(state, 0x20, n);
+        WriteIndirect(state, forms.accFromIndirect, n);
     } else {
         Report(state, ErrorCode::ImproperElement);
     }
 }
 
-void EncodeXchd(AsmState& state, const Params&) {
+void EncodeXchd(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     Expects(state, Kind::Acc, ErrorCode::ImproperElement);
     Expects(state, Kind::Comma, ErrorCode::CommaExpected);
     if (!Requires(state, Kind::At, ErrorCode::ImproperElement)) return;
     int n = 0;
     if (!RequireRegister(state, n)) return;
-    WriteIndirect(state, 0x30, n);
+    WriteIndirect(state, forms.accFromIndirect, n);
 }
 
-void EncodeMovx(AsmState& state, const Params&) {
+void EncodeMovx(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     int n = 0;
     if (Accept(state, Kind::Acc)) {
         Expects(state, Kind::Comma, ErrorCode::CommaExpected);
         Expects(state, Kind::At, ErrorCode::ImproperElement);
         if (!RequireRegister(state, n)) return;
-        WriteIndirect(state, 0x80, n);
+        WriteIndirect(state, forms.accFromIndirect, n);
     } else if (Accept(state, Kind::At)) {
         if (!RequireRegister(state, n)) return;
         if (n > 1) Report(state, ErrorCode::RegisterOutOfRange);
         Expects(state, Kind::Comma, ErrorCode::CommaExpected);
         Expects(state, Kind::Acc, ErrorCode::ImproperElement);
-        WriteOneByte(state, 0x90 + (n & 1));
+        WriteOneByte(state, forms.indirectFromAcc + (n & 1));
     } else {
         Report(state, ErrorCode::ImproperElement);
     }
 }
 
 // MOVP and MOVP3: A,@A.
-void EncodeMovp(AsmState& state, const Params& op) {
+void EncodeMovp(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     Expects(state, Kind::Acc, ErrorCode::ImproperElement);
     Expects(state, Kind::Comma, ErrorCode::CommaExpected);
     if (!Requires(state, Kind::At, ErrorCode::ImproperElement)) return;
     Expects(state, Kind::Acc, ErrorCode::ImproperElement);
-    WriteOneByte(state, op[0]);
+    WriteOneByte(state, forms.accFromIndirectAcc);
 }
 
-void EncodeStrt(AsmState& state, const Params&) {
+void EncodeStrt(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     if (Accept(state, Kind::Timer)) {
-        WriteOneByte(state, 0x55);
+        WriteOneByte(state, forms.onTimer);
     } else if (Accept(state, Kind::Cnt)) {
-        WriteOneByte(state, 0x45);
+        WriteOneByte(state, forms.onCounter);
     } else {
         Report(state, ErrorCode::ImproperElement);
     }
 }
 
-void EncodeStop(AsmState& state, const Params&) {
+void EncodeStop(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
-    WriteOneByte(state, 0x65);
+    WriteOneByte(state, forms.onTimerCounter);
     Expects(state, Kind::Tcnt, ErrorCode::ImproperElement);
 }
 
-// Parameters: tcnti, i.
-void EncodeEnable(AsmState& state, const Params& op) {
+// EN TCNTI / I, and the UPI-41's EN FLAGS / DMA.
+void EncodeEnable(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     if (Accept(state, Kind::Tcnti)) {
-        WriteOneByte(state, op[0]);
+        WriteOneByte(state, forms.onTimerInterrupt);
     } else if (Accept(state, Kind::Irq)) {
-        WriteOneByte(state, op[1]);
+        WriteOneByte(state, forms.onInterrupt);
     } else if (Is(state, Kind::Flags) || Is(state, Kind::Dma)) {
-        int opcode = Is(state, Kind::Flags) ? 0xF5 : 0xE5;
+        int opcode = Is(state, Kind::Flags) ? forms.onFlags : forms.onDma;
         NextToken(state);
         if (AtLevel2(state)) {
             WriteOneByte(state, opcode);
@@ -520,35 +525,37 @@ void EncodeEnable(AsmState& state, const Params& op) {
     }
 }
 
-// Parameters: tcnti, i.
-void EncodeDisable(AsmState& state, const Params& op) {
+// DIS TCNTI / I.
+void EncodeDisable(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     if (Accept(state, Kind::Tcnti)) {
-        WriteOneByte(state, op[0]);
+        WriteOneByte(state, forms.onTimerInterrupt);
     } else if (Accept(state, Kind::Irq)) {
-        WriteOneByte(state, op[1]);
+        WriteOneByte(state, forms.onInterrupt);
     } else {
         Report(state, ErrorCode::ImproperElement);
     }
 }
 
-// ENT0 CLK; the clock output does not exist at level 2 (45 once the scanner
-// is on the operand), but the byte is written all the same.
-void EncodeEnt0(AsmState& state, const Params&) {
+// ENT0 CLK; the clock output does not exist at level 2 (MachineLevel once
+// the scanner is on the operand), but the byte is written all the same.
+void EncodeEnt0(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     if (AtLevel2(state)) Report(state, ErrorCode::MachineLevel);
-    WriteOneByte(state, 0x75);
+    WriteOneByte(state, forms.onClock);
     Expects(state, Kind::Clk, ErrorCode::ImproperElement);
 }
 
-void EncodeSel(AsmState& state, const Params&) {
+// SEL RB0 / RB1, and SEL MB0 / MB1, which the UPI-41 lacks (MachineLevel,
+// the byte written all the same).
+void EncodeSel(AsmState& state, const OpcodeForms& forms) {
     NextToken(state);
     if (Accept(state, Kind::Rb0)) {
-        WriteOneByte(state, 0xC5);
+        WriteOneByte(state, forms.onRegisterBank0);
     } else if (Accept(state, Kind::Rb1)) {
-        WriteOneByte(state, 0xD5);
+        WriteOneByte(state, forms.onRegisterBank1);
     } else if (Is(state, Kind::Mb0) || Is(state, Kind::Mb1)) {
-        int opcode = Is(state, Kind::Mb0) ? 0xE5 : 0xF5;
+        int opcode = Is(state, Kind::Mb0) ? forms.onMemoryBank0 : forms.onMemoryBank1;
         NextToken(state);
         if (AtLevel2(state)) Report(state, ErrorCode::MachineLevel);
         WriteOneByte(state, opcode);
@@ -557,7 +564,7 @@ void EncodeSel(AsmState& state, const Params&) {
     }
 }
 
-using Procedure = void (*)(AsmState&, const Params&);
+using Procedure = void (*)(AsmState&, const OpcodeForms&);
 
 constexpr int Index(Encoding encoding) { return static_cast<int>(encoding); }
 
@@ -599,7 +606,7 @@ constexpr bool EveryEncodingHasAProcedure() {
 static_assert(EveryEncodingHasAProcedure(), "each encoding names its procedure");
 
 void RunProcedure(AsmState& state, const OpcodeDispatch& entry) {
-    kProcedures[static_cast<int>(entry.encoding)](state, entry.params);
+    kProcedures[Index(entry.encoding)](state, entry.forms);
 }
 
 // A statement whose level check fails or that has labels: the diagnostic,
@@ -614,9 +621,10 @@ void RunProcedure(AsmState& state, const OpcodeDispatch& entry) {
 }  // namespace
 
 void EncodeInstruction(AsmState& state) {
-    const uint8_t kind = state.token.kind;
-    if (kind < Kind::FirstMnemonic || kind > Kind::LastMnemonic) return;
-    const OpcodeDispatch& entry = kOpcodeDispatch[AtLevel2(state)][kind - Kind::FirstMnemonic];
+    // The row index; a kind below the mnemonic range wraps to a large number.
+    const unsigned row = state.token.kind - unsigned{Kind::FirstMnemonic};
+    if (row >= kOpcodeRowCount) return;
+    const OpcodeDispatch& entry = kOpcodeDispatch[AtLevel2(state)][row];
     if (entry.encoding == Encoding::None) return;
     if (entry.levelMismatch || state.pass1.labelCount > 0)
         CheckLevelDefineLabelsAndRun(state, entry);

@@ -1,83 +1,110 @@
-// The mnemonic dispatch table of the instruction encoder, indexed by
-// kind - Kind::FirstMnemonic.
+// The opcode rows of the instruction encoder, indexed by
+// kind - Kind::FirstMnemonic, and the dispatch table built from them.
 #include "pass1/opcode_table.h"
 
 namespace {
 
 using E = Encoding;
 using L = LevelRule;
-constexpr uint8_t kNo = kNoParameter;
 
 // Conditional jump on bit b of the accumulator (JB0..JB7).
 constexpr uint8_t JumpOnBit(int bit) { return static_cast<uint8_t>(0x12 + 0x20 * bit); }
 
 // clang-format off
 constexpr std::array<OpcodeRow, kOpcodeRowCount> kOpcodeTable{{
-    {Kind::Mov,   E::Mov,             {},                                   L::Any,   kNo},
-    {Kind::Add,   E::AccumulatorOp,   {0x68, 0x60, 0x03},                   L::Any,   kNo},
-    {Kind::Addc,  E::AccumulatorOp,   {0x78, 0x70, 0x13},                   L::Any,   kNo},
-    {Kind::Anl,   E::LogicOp,         {0x58, 0x50, 0x53, 0x98, 0x98},       L::Any,   4},
-    {Kind::Orl,   E::LogicOp,         {0x48, 0x40, 0x43, 0x88, 0x88},       L::Any,   4},
-    {Kind::Xrl,   E::AccumulatorOp,   {0xD8, 0xD0, 0xD3},                   L::Any,   kNo},
-    {Kind::Inc,   E::SingleOperand,   {0x17, 0x18, 0x10, 0, 0, 0},          L::Any,   kNo},
-    {Kind::Dec,   E::SingleOperand,   {0x07, 0xC8, 0, 0, 0, 0},             L::Any,   kNo},
-    {Kind::Clr,   E::SingleOperand,   {0x27, 0, 0, 0x97, 0x85, 0xA5},       L::Any,   kNo},
-    {Kind::Cpl,   E::SingleOperand,   {0x37, 0, 0, 0xA7, 0x95, 0xB5},       L::Any,   kNo},
-    {Kind::Da,    E::SingleOperand,   {0x57},                               L::Any,   kNo},
-    {Kind::Swap,  E::SingleOperand,   {0x47},                               L::Any,   kNo},
-    {Kind::Rl,    E::SingleOperand,   {0xE7},                               L::Any,   kNo},
-    {Kind::Rlc,   E::SingleOperand,   {0xF7},                               L::Any,   kNo},
-    {Kind::Rr,    E::SingleOperand,   {0x77},                               L::Any,   kNo},
-    {Kind::Rrc,   E::SingleOperand,   {0x67},                               L::Any,   kNo},
-    {Kind::In,    E::PortTransfer,    {0x08, 0, 0, 0, 0x22, 0},             L::Any,   kNo},
-    {Kind::Out,   E::PortTransfer,    {0, 0, 0, 0, 0, 0x02},                L::Any,   kNo},
-    {Kind::Ins,   E::PortTransfer,    {0, 0x08, 0, 0, 0, 0},                L::Any,   1},
-    {Kind::Anld,  E::ExpanderOp,      {0x9C},                               L::Any,   kNo},
-    {Kind::Orld,  E::ExpanderOp,      {0x8C},                               L::Any,   kNo},
-    {Kind::Jmp,   E::LongJump,        {0x04},                               L::Any,   kNo},
-    {Kind::Jmpp,  E::Jmpp,            {},                                   L::Any,   kNo},
-    {Kind::Jc,    E::ConditionalJump, {0xF6},                               L::Any,   kNo},
-    {Kind::Jnc,   E::ConditionalJump, {0xE6},                               L::Any,   kNo},
-    {Kind::Jz,    E::ConditionalJump, {0xC6},                               L::Any,   kNo},
-    {Kind::Jt0,   E::ConditionalJump, {0x36},                               L::Any,   kNo},
-    {Kind::Jnt0,  E::ConditionalJump, {0x26},                               L::Any,   kNo},
-    {Kind::Jt1,   E::ConditionalJump, {0x56},                               L::Any,   kNo},
-    {Kind::Jnt1,  E::ConditionalJump, {0x46},                               L::Any,   kNo},
-    {Kind::Jf0,   E::ConditionalJump, {0xB6},                               L::Any,   kNo},
-    {Kind::Jf1,   E::ConditionalJump, {0x76},                               L::Any,   kNo},
-    {Kind::Jtf,   E::ConditionalJump, {0x16},                               L::Any,   kNo},
-    {Kind::Jni,   E::ConditionalJump, {0x86},                               L::Not2,  kNo},
-    {Kind::Jb0,     E::ConditionalJump, {JumpOnBit(0)},                     L::Any,   kNo},
-    {Kind::Jb0 + 1, E::ConditionalJump, {JumpOnBit(1)},                     L::Any,   kNo},
-    {Kind::Jb0 + 2, E::ConditionalJump, {JumpOnBit(2)},                     L::Any,   kNo},
-    {Kind::Jb0 + 3, E::ConditionalJump, {JumpOnBit(3)},                     L::Any,   kNo},
-    {Kind::Jb0 + 4, E::ConditionalJump, {JumpOnBit(4)},                     L::Any,   kNo},
-    {Kind::Jb0 + 5, E::ConditionalJump, {JumpOnBit(5)},                     L::Any,   kNo},
-    {Kind::Jb0 + 6, E::ConditionalJump, {JumpOnBit(6)},                     L::Any,   kNo},
-    {Kind::Jb7,     E::ConditionalJump, {JumpOnBit(7)},                     L::Any,   kNo},
-    {Kind::Jnibf, E::ConditionalJump, {0xD6},                               L::Only2, kNo},
-    {Kind::Jobf,  E::ConditionalJump, {0x86},                               L::Only2, kNo},
-    {Kind::Call,  E::LongJump,        {0x14},                               L::Any,   kNo},
-    {Kind::Ret,   E::Implied,         {0x83},                               L::Any,   kNo},
-    {Kind::Retr,  E::Implied,         {0x93},                               L::Any,   kNo},
-    {Kind::En,    E::Enable,          {0x25, 0x05},                         L::Any,   kNo},
-    {Kind::Dis,   E::Disable,         {0x35, 0x15},                         L::Any,   kNo},
-    {Kind::Ent0,  E::Ent0,            {},                                   L::Any,   kNo},
-    {Kind::Nop,   E::Implied,         {0x00},                               L::Any,   kNo},
-    {Kind::Strt,  E::Strt,            {},                                   L::Any,   kNo},
-    {Kind::Xch,   E::Xch,             {},                                   L::Any,   kNo},
-    {Kind::Xchd,  E::Xchd,            {},                                   L::Any,   kNo},
-    {Kind::Movx,  E::Movx,            {},                                   L::Not2,  kNo},
-    {Kind::Djnz,  E::Djnz,            {},                                   L::Any,   kNo},
-    {Kind::Outl,  E::PortTransfer,    {0, 0, 0x38, 0x02, 0, 0},             L::Any,   3},
-    {Kind::Jnz,   E::ConditionalJump, {0x96},                               L::Any,   kNo},
-    {Kind::Movp3, E::Movp,            {0xE3},                               L::Any,   kNo},
-    {Kind::Movp,  E::Movp,            {0xA3},                               L::Any,   kNo},
-    {Kind::Movd,  E::Movd,            {},                                   L::Any,   kNo},
-    {134,         E::None,            {},                                   L::Any,   kNo},
-    {Kind::Stop,  E::Stop,            {},                                   L::Any,   kNo},
-    {136,         E::None,            {},                                   L::Any,   kNo},
-    {Kind::Sel,   E::Sel,             {},                                   L::Any,   kNo},
+    {.kind = Kind::Mov, .encoding = E::Mov, .forms = {
+        .accFromRegister = 0xF8, .accFromIndirect = 0xF0, .accImmediate = 0x23,
+        .accFromTimer = 0x42, .accFromPsw = 0xC7,
+        .registerFromAcc = 0xA8, .indirectFromAcc = 0xA0, .timerFromAcc = 0x62,
+        .pswFromAcc = 0xD7, .stsFromAcc = 0x90,
+        .registerImmediate = 0xB8, .indirectImmediate = 0xB0}},
+    {.kind = Kind::Add, .encoding = E::AccumulatorOp, .forms = {
+        .accFromRegister = 0x68, .accFromIndirect = 0x60, .accImmediate = 0x03}},
+    {.kind = Kind::Addc, .encoding = E::AccumulatorOp, .forms = {
+        .accFromRegister = 0x78, .accFromIndirect = 0x70, .accImmediate = 0x13}},
+    {.kind = Kind::Anl, .encoding = E::LogicOp, .forms = {
+        .accFromRegister = 0x58, .accFromIndirect = 0x50, .accImmediate = 0x53,
+        .portImmediate = 0x98, .busImmediate = 0x98}},
+    {.kind = Kind::Orl, .encoding = E::LogicOp, .forms = {
+        .accFromRegister = 0x48, .accFromIndirect = 0x40, .accImmediate = 0x43,
+        .portImmediate = 0x88, .busImmediate = 0x88}},
+    {.kind = Kind::Xrl, .encoding = E::AccumulatorOp, .forms = {
+        .accFromRegister = 0xD8, .accFromIndirect = 0xD0, .accImmediate = 0xD3}},
+    {.kind = Kind::Inc, .encoding = E::SingleOperand, .forms = {
+        .onAcc = 0x17, .onRegister = 0x18, .onIndirect = 0x10}},
+    {.kind = Kind::Dec, .encoding = E::SingleOperand, .forms = {
+        .onAcc = 0x07, .onRegister = 0xC8}},
+    {.kind = Kind::Clr, .encoding = E::SingleOperand, .forms = {
+        .onAcc = 0x27, .onCarry = 0x97, .onFlag0 = 0x85, .onFlag1 = 0xA5}},
+    {.kind = Kind::Cpl, .encoding = E::SingleOperand, .forms = {
+        .onAcc = 0x37, .onCarry = 0xA7, .onFlag0 = 0x95, .onFlag1 = 0xB5}},
+    {.kind = Kind::Da,   .encoding = E::SingleOperand, .forms = {.onAcc = 0x57}},
+    {.kind = Kind::Swap, .encoding = E::SingleOperand, .forms = {.onAcc = 0x47}},
+    {.kind = Kind::Rl,   .encoding = E::SingleOperand, .forms = {.onAcc = 0xE7}},
+    {.kind = Kind::Rlc,  .encoding = E::SingleOperand, .forms = {.onAcc = 0xF7}},
+    {.kind = Kind::Rr,   .encoding = E::SingleOperand, .forms = {.onAcc = 0x77}},
+    {.kind = Kind::Rrc,  .encoding = E::SingleOperand, .forms = {.onAcc = 0x67}},
+    {.kind = Kind::In,   .encoding = E::PortTransfer, .forms = {
+        .accFromPort = 0x08, .accFromDbb = 0x22}},
+    {.kind = Kind::Out,  .encoding = E::PortTransfer, .forms = {.dbbFromAcc = 0x02}},
+    {.kind = Kind::Ins,  .encoding = E::PortTransfer, .forms = {.accFromBus = 0x08}},
+    {.kind = Kind::Anld, .encoding = E::ExpanderOp, .forms = {.expanderFromAcc = 0x9C}},
+    {.kind = Kind::Orld, .encoding = E::ExpanderOp, .forms = {.expanderFromAcc = 0x8C}},
+    {.kind = Kind::Jmp,  .encoding = E::LongJump, .forms = {.longJump = 0x04}},
+    {.kind = Kind::Jmpp, .encoding = E::Jmpp, .forms = {.onIndirectAcc = 0xB3}},
+    {.kind = Kind::Jc,   .encoding = E::ConditionalJump, .forms = {.pageJump = 0xF6}},
+    {.kind = Kind::Jnc,  .encoding = E::ConditionalJump, .forms = {.pageJump = 0xE6}},
+    {.kind = Kind::Jz,   .encoding = E::ConditionalJump, .forms = {.pageJump = 0xC6}},
+    {.kind = Kind::Jt0,  .encoding = E::ConditionalJump, .forms = {.pageJump = 0x36}},
+    {.kind = Kind::Jnt0, .encoding = E::ConditionalJump, .forms = {.pageJump = 0x26}},
+    {.kind = Kind::Jt1,  .encoding = E::ConditionalJump, .forms = {.pageJump = 0x56}},
+    {.kind = Kind::Jnt1, .encoding = E::ConditionalJump, .forms = {.pageJump = 0x46}},
+    {.kind = Kind::Jf0,  .encoding = E::ConditionalJump, .forms = {.pageJump = 0xB6}},
+    {.kind = Kind::Jf1,  .encoding = E::ConditionalJump, .forms = {.pageJump = 0x76}},
+    {.kind = Kind::Jtf,  .encoding = E::ConditionalJump, .forms = {.pageJump = 0x16}},
+    {.kind = Kind::Jni,  .encoding = E::ConditionalJump, .levelRule = L::Not2,
+        .forms = {.pageJump = 0x86}},
+    {.kind = Kind::Jb0,     .encoding = E::ConditionalJump, .forms = {.pageJump = JumpOnBit(0)}},
+    {.kind = Kind::Jb0 + 1, .encoding = E::ConditionalJump, .forms = {.pageJump = JumpOnBit(1)}},
+    {.kind = Kind::Jb0 + 2, .encoding = E::ConditionalJump, .forms = {.pageJump = JumpOnBit(2)}},
+    {.kind = Kind::Jb0 + 3, .encoding = E::ConditionalJump, .forms = {.pageJump = JumpOnBit(3)}},
+    {.kind = Kind::Jb0 + 4, .encoding = E::ConditionalJump, .forms = {.pageJump = JumpOnBit(4)}},
+    {.kind = Kind::Jb0 + 5, .encoding = E::ConditionalJump, .forms = {.pageJump = JumpOnBit(5)}},
+    {.kind = Kind::Jb0 + 6, .encoding = E::ConditionalJump, .forms = {.pageJump = JumpOnBit(6)}},
+    {.kind = Kind::Jb7,     .encoding = E::ConditionalJump, .forms = {.pageJump = JumpOnBit(7)}},
+    {.kind = Kind::Jnibf, .encoding = E::ConditionalJump, .levelRule = L::Only2,
+        .forms = {.pageJump = 0xD6}},
+    {.kind = Kind::Jobf,  .encoding = E::ConditionalJump, .levelRule = L::Only2,
+        .forms = {.pageJump = 0x86}},
+    {.kind = Kind::Call, .encoding = E::LongJump, .forms = {.longJump = 0x14}},
+    {.kind = Kind::Ret,  .encoding = E::Implied, .forms = {.implied = 0x83}},
+    {.kind = Kind::Retr, .encoding = E::Implied, .forms = {.implied = 0x93}},
+    {.kind = Kind::En,   .encoding = E::Enable, .forms = {
+        .onTimerInterrupt = 0x25, .onInterrupt = 0x05, .onFlags = 0xF5, .onDma = 0xE5}},
+    {.kind = Kind::Dis,  .encoding = E::Disable, .forms = {
+        .onTimerInterrupt = 0x35, .onInterrupt = 0x15}},
+    {.kind = Kind::Ent0, .encoding = E::Ent0, .forms = {.onClock = 0x75}},
+    {.kind = Kind::Nop,  .encoding = E::Implied, .forms = {.implied = 0x00}},
+    {.kind = Kind::Strt, .encoding = E::Strt, .forms = {.onTimer = 0x55, .onCounter = 0x45}},
+    {.kind = Kind::Xch,  .encoding = E::Xch, .forms = {
+        .accFromRegister = 0x28, .accFromIndirect = 0x20}},
+    {.kind = Kind::Xchd, .encoding = E::Xchd, .forms = {.accFromIndirect = 0x30}},
+    {.kind = Kind::Movx, .encoding = E::Movx, .levelRule = L::Not2, .forms = {
+        .accFromIndirect = 0x80, .indirectFromAcc = 0x90}},
+    {.kind = Kind::Djnz, .encoding = E::Djnz, .forms = {.registerPageJump = 0xE8}},
+    {.kind = Kind::Outl, .encoding = E::PortTransfer, .forms = {
+        .portFromAcc = 0x38, .busFromAcc = 0x02}},
+    {.kind = Kind::Jnz,   .encoding = E::ConditionalJump, .forms = {.pageJump = 0x96}},
+    {.kind = Kind::Movp3, .encoding = E::Movp, .forms = {.accFromIndirectAcc = 0xE3}},
+    {.kind = Kind::Movp,  .encoding = E::Movp, .forms = {.accFromIndirectAcc = 0xA3}},
+    {.kind = Kind::Movd,  .encoding = E::Movd, .forms = {
+        .accFromExpander = 0x0C, .expanderFromAcc = 0x3C}},
+    {.kind = 134,        .encoding = E::None},
+    {.kind = Kind::Stop, .encoding = E::Stop, .forms = {.onTimerCounter = 0x65}},
+    {.kind = 136,        .encoding = E::None},
+    {.kind = Kind::Sel,  .encoding = E::Sel, .forms = {
+        .onRegisterBank0 = 0xC5, .onRegisterBank1 = 0xD5,
+        .onMemoryBank0 = 0xE5, .onMemoryBank1 = 0xF5}},
 }};
 // clang-format on
 
@@ -85,36 +112,33 @@ constexpr std::array<OpcodeRow, kOpcodeRowCount> kOpcodeTable{{
 constexpr bool RowsMatchTheirKinds() {
     for (int i = 0; i < kOpcodeRowCount; ++i) {
         if (kOpcodeTable[i].kind != Kind::FirstMnemonic + i) return false;
-        if (kOpcodeTable[i].zeroAtLevel2 != kNoParameter && kOpcodeTable[i].zeroAtLevel2 >= 6)
-            return false;
     }
     return true;
 }
-static_assert(kOpcodeTable.size() == Kind::LastMnemonic - Kind::FirstMnemonic + 1,
-              "one row for every kind of the mnemonic range");
 static_assert(RowsMatchTheirKinds(), "each row is at the index of its kind");
 
-constexpr std::array<uint8_t, 6> ParametersOf(const OpcodeRow& row, int machineLevel) {
-    std::array<uint8_t, 6> params = row.params;
-    if (machineLevel == 2 && row.zeroAtLevel2 != kNoParameter) params[row.zeroAtLevel2] = 0;
-    return params;
+// The forms of a row at one machine level: the UPI-41 (level 2) has no BUS.
+constexpr OpcodeForms FormsAtLevel(OpcodeForms forms, bool atLevel2) {
+    if (atLevel2) {
+        forms.accFromBus = 0;
+        forms.busFromAcc = 0;
+        forms.busImmediate = 0;
+    }
+    return forms;
 }
 
-// The level rules as the dispatcher applies them: levels other than 2 count
-// as level 1.
 constexpr bool LevelMismatch(LevelRule rule, bool atLevel2) {
     return (rule == LevelRule::Not2 && atLevel2) || (rule == LevelRule::Only2 && !atLevel2);
 }
 
 constexpr std::array<std::array<OpcodeDispatch, kOpcodeRowCount>, 2> MakeDispatchTable() {
     std::array<std::array<OpcodeDispatch, kOpcodeRowCount>, 2> table{};
-    for (int level2 = 0; level2 < 2; ++level2) {
+    for (bool atLevel2 : {false, true}) {
         for (int i = 0; i < kOpcodeRowCount; ++i) {
             const OpcodeRow& row = kOpcodeTable[i];
-            OpcodeDispatch& entry = table[level2][i];
-            entry.encoding = row.encoding;
-            entry.levelMismatch = LevelMismatch(row.levelRule, level2 == 1);
-            entry.params = ParametersOf(row, level2 == 1 ? 2 : 1);
+            table[atLevel2][i] = {.encoding = row.encoding,
+                                  .levelMismatch = LevelMismatch(row.levelRule, atLevel2),
+                                  .forms = FormsAtLevel(row.forms, atLevel2)};
         }
     }
     return table;
@@ -124,12 +148,3 @@ constexpr std::array<std::array<OpcodeDispatch, kOpcodeRowCount>, 2> MakeDispatc
 
 constexpr std::array<std::array<OpcodeDispatch, kOpcodeRowCount>, 2> kOpcodeDispatch =
     MakeDispatchTable();
-
-const OpcodeRow* FindOpcodeRow(uint8_t kind) {
-    if (kind < Kind::FirstMnemonic || kind > Kind::LastMnemonic) return nullptr;
-    return &kOpcodeTable[kind - Kind::FirstMnemonic];
-}
-
-std::array<uint8_t, 6> ParametersAtLevel(const OpcodeRow& row, int machineLevel) {
-    return ParametersOf(row, machineLevel);
-}

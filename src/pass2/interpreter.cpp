@@ -7,6 +7,7 @@
 
 #include "driver/asm_state.h"
 #include "host/host.h"
+#include "pass1/operand_rules.h"
 #include "pass1/records.h"
 #include "pass2/pass2.h"
 #include "symbols/segments.h"
@@ -25,8 +26,6 @@ uint16_t ReadRecordWord(AsmState& state) {
 
 uint8_t LowByte(int16_t value) { return static_cast<uint8_t>(static_cast<uint16_t>(value)); }
 uint8_t HighByte(int16_t value) { return static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8); }
-
-bool OutsideByteRange(int16_t value) { return value > 255 || value < -128; }
 
 // Records 15, 16 and 18: pass 1's location counter after .ORG/.PAGE or a
 // reservation. Only the origin records move the listed address.
@@ -61,7 +60,7 @@ void EmitDeferredData(AsmState& state, uint8_t type) {
     int16_t value = EvaluateExpression(state);
     switch (type) {
         case Record::DeferredByte:
-            if (OutsideByteRange(value)) ReportError(state, ErrorCode::ByteRange, 0);
+            if (!FitsInByte(value)) ReportError(state, ErrorCode::ByteRange, 0);
             EmitCodeByte(state, LowByte(value));
             break;
         case Record::DeferredWord:
@@ -78,18 +77,16 @@ void EmitDeferredData(AsmState& state, uint8_t type) {
 // Records 28..30: the expression is taken before the opcode byte is read.
 void ApplyDeferredInstruction(AsmState& state, uint8_t type) {
     int16_t value = EvaluateExpression(state);
-    if (type == Record::DeferredImmediate && OutsideByteRange(value)) {
+    if (type == Record::DeferredImmediate && !FitsInByte(value)) {
         ReportError(state, ErrorCode::ByteRange, 0);
     }
     uint8_t op = ReadRecordByte(state);
     if (type == Record::DeferredPageJump) {
-        // The target must lie in the page of the instruction's second byte.
-        uint16_t secondByte = static_cast<uint16_t>(state.pass2.currentAddress + 1);
-        if ((secondByte >> 8) != HighByte(value)) {
+        if (!TargetInPageAfter(state.pass2.currentAddress, value)) {
             ReportError(state, ErrorCode::BranchOutOfBounds, 0);
         }
     } else if (type == Record::DeferredLongJump) {
-        op = static_cast<uint8_t>(op + (HighByte(value) & 0x07) * 32);
+        op = LongJumpOpcode(op, value);
     }
     EmitCodeByte(state, op);
     EmitCodeByte(state, LowByte(value));

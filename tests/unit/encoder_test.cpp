@@ -3,6 +3,7 @@
 // moves.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -561,61 +562,114 @@ TEST(Encoder, AnyOperandsKeepTheStreamsInStep) {
     }
 }
 
-TEST(Encoder, DispatchTableCoversTheMnemonicRange) {
-    EXPECT_EQ(FindOpcodeRow(Kind::FirstMnemonic - 1), nullptr);
-    EXPECT_EQ(FindOpcodeRow(Kind::LastMnemonic + 1), nullptr);
+const char* MnemonicOf(int kind) {
+    for (const PredefinedName& name : kPredefinedNames) {
+        if (name.kind == kind) return name.name;
+    }
+    return nullptr;
+}
+
+// The symbol table and the dispatch table agree: every predefined mnemonic
+// has a procedure at both levels, and a kind in the mnemonic range that no
+// name carries has none (a name .OPDEF copies cannot bring one).
+TEST(Encoder, EveryMnemonicAndOnlyMnemonicsHaveAProcedure) {
     for (int kind = Kind::FirstMnemonic; kind <= Kind::LastMnemonic; ++kind) {
-        const OpcodeRow* row = FindOpcodeRow(static_cast<uint8_t>(kind));
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->kind, kind);
-        bool unused = kind == 134 || kind == 136;
-        EXPECT_EQ(row->encoding == Encoding::None, unused) << kind;
+        const char* mnemonic = MnemonicOf(kind);
+        for (bool atLevel2 : {false, true}) {
+            SCOPED_TRACE(std::to_string(kind) + (atLevel2 ? " at level 2" : " at level 1"));
+            Encoding encoding = kOpcodeDispatch[atLevel2][kind - Kind::FirstMnemonic].encoding;
+            EXPECT_EQ(encoding != Encoding::None, mnemonic != nullptr) << mnemonic;
+        }
     }
 }
 
-// The dispatch table holds each row as it applies at level 1 and at level 2:
-// the parameter that is 0 at level 2 and the level rules of the rows that
-// have them, and every other row unchanged.
-TEST(Encoder, DispatchTableAppliesTheLevelToEachRow) {
-    using P = std::array<uint8_t, 6>;
-    struct DispatchCase {
-        uint8_t kind;
-        bool atLevel2;
-        Encoding encoding;
-        bool levelMismatch;
-        P params;
+// Which opcode bytes a form stands for (its opcode plus each register, port
+// or page number it takes) and at which levels a well-formed use of it is
+// written without a diagnostic.
+struct FormSpread {
+    uint8_t OpcodeForms::*form;
+    const char* name;
+    std::vector<int> offsets;
+    bool atLevel1 = true;
+    bool atLevel2 = true;
+};
+
+std::vector<FormSpread> FormSpreads() {
+    const std::vector<int> one{0}, registers{0, 1, 2, 3, 4, 5, 6, 7}, indirect{0, 1}, ports{1, 2},
+        expander{0, 1, 2, 3}, pages{0, 32, 64, 96, 128, 160, 192, 224};
+    using F = OpcodeForms;
+    return {
+        {&F::implied, "implied", one},
+        {&F::onAcc, "A", one},
+        {&F::onRegister, "Rn", registers},
+        {&F::onIndirect, "@Ri", indirect},
+        {&F::onCarry, "C", one},
+        {&F::onFlag0, "F0", one},
+        {&F::onFlag1, "F1", one},
+        {&F::onIndirectAcc, "@A", one},
+        {&F::onTimer, "T", one},
+        {&F::onCounter, "CNT", one},
+        {&F::onTimerCounter, "TCNT", one},
+        {&F::onTimerInterrupt, "TCNTI", one},
+        {&F::onInterrupt, "I", one},
+        {&F::onFlags, "FLAGS", one, false, true},
+        {&F::onDma, "DMA", one, false, true},
+        {&F::onClock, "CLK", one, true, false},
+        {&F::onRegisterBank0, "RB0", one},
+        {&F::onRegisterBank1, "RB1", one},
+        {&F::onMemoryBank0, "MB0", one, true, false},
+        {&F::onMemoryBank1, "MB1", one, true, false},
+        {&F::pageJump, "addr (page)", one},
+        {&F::registerPageJump, "Rn,addr", registers},
+        {&F::longJump, "addr (long)", pages},
+        {&F::accFromRegister, "A,Rn", registers},
+        {&F::accFromIndirect, "A,@Ri", indirect},
+        {&F::accImmediate, "A,#data", one},
+        {&F::accFromIndirectAcc, "A,@A", one},
+        {&F::accFromTimer, "A,T", one},
+        {&F::accFromPsw, "A,PSW", one},
+        {&F::accFromPort, "A,Pp", ports},
+        {&F::accFromExpander, "A,P4..P7", expander},
+        {&F::accFromBus, "A,BUS", one},
+        {&F::accFromDbb, "A,DBB", one, false, true},
+        {&F::registerFromAcc, "Rn,A", registers},
+        {&F::indirectFromAcc, "@Ri,A", indirect},
+        {&F::timerFromAcc, "T,A", one},
+        {&F::pswFromAcc, "PSW,A", one},
+        {&F::stsFromAcc, "STS,A", one, false, true},
+        {&F::portFromAcc, "Pp,A", ports},
+        {&F::expanderFromAcc, "P4..P7,A", expander},
+        {&F::busFromAcc, "BUS,A", one},
+        {&F::dbbFromAcc, "DBB,A", one, false, true},
+        {&F::registerImmediate, "Rn,#data", registers},
+        {&F::indirectImmediate, "@Ri,#data", indirect},
+        {&F::portImmediate, "Pp,#data", ports},
+        {&F::busImmediate, "BUS,#data", one},
     };
-    const DispatchCase cases[] = {
-        {Kind::Anl, false, Encoding::LogicOp, false, P{0x58, 0x50, 0x53, 0x98, 0x98, 0}},
-        {Kind::Anl, true, Encoding::LogicOp, false, P{0x58, 0x50, 0x53, 0x98, 0, 0}},
-        {Kind::Orl, true, Encoding::LogicOp, false, P{0x48, 0x40, 0x43, 0x88, 0, 0}},
-        {Kind::Ins, false, Encoding::PortTransfer, false, P{0, 0x08, 0, 0, 0, 0}},
-        {Kind::Ins, true, Encoding::PortTransfer, false, P{}},
-        {Kind::Outl, true, Encoding::PortTransfer, false, P{0, 0, 0x38, 0, 0, 0}},
-        {Kind::Jni, false, Encoding::ConditionalJump, false, P{0x86}},
-        {Kind::Jni, true, Encoding::ConditionalJump, true, P{0x86}},
-        {Kind::Movx, true, Encoding::Movx, true, P{}},
-        {Kind::Jnibf, false, Encoding::ConditionalJump, true, P{0xD6}},
-        {Kind::Jobf, true, Encoding::ConditionalJump, false, P{0x86}},
-        {Kind::In, true, Encoding::PortTransfer, false, P{0x08, 0, 0, 0, 0x22, 0}},
-        {134, true, Encoding::None, false, P{}},
-    };
-    for (const DispatchCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.kind) + (c.atLevel2 ? " at level 2" : " at level 1"));
-        const OpcodeDispatch& entry = kOpcodeDispatch[c.atLevel2][c.kind - Kind::FirstMnemonic];
-        EXPECT_EQ(entry.encoding, c.encoding);
-        EXPECT_EQ(entry.levelMismatch, c.levelMismatch);
-        EXPECT_EQ(entry.params, c.params);
-    }
-    for (int kind = Kind::FirstMnemonic; kind <= Kind::LastMnemonic; ++kind) {
-        const OpcodeRow& row = *FindOpcodeRow(static_cast<uint8_t>(kind));
-        for (int level : {0, 1, 2}) {
-            SCOPED_TRACE(std::to_string(kind) + " at level " + std::to_string(level));
-            const OpcodeDispatch& entry = kOpcodeDispatch[level == 2][kind - Kind::FirstMnemonic];
-            EXPECT_EQ(entry.encoding, row.encoding);
-            EXPECT_EQ(entry.params, ParametersAtLevel(row, level));
-            if (row.levelRule == LevelRule::Any) {
-                EXPECT_FALSE(entry.levelMismatch);
+}
+
+// At each machine level, no two forms that exist there (of the rows whose
+// level rule holds) share an opcode byte: a mistyped or misplaced opcode,
+// or a form kept where the level lacks it, shows as a byte claimed twice.
+TEST(Encoder, EachOpcodeByteBelongsToOneFormAtEachLevel) {
+    const std::vector<FormSpread> spreads = FormSpreads();
+    ASSERT_EQ(spreads.size(), sizeof(OpcodeForms)) << "every form is listed here";
+    for (bool atLevel2 : {false, true}) {
+        std::array<std::string, 256> owner{};
+        for (int kind = Kind::FirstMnemonic; kind <= Kind::LastMnemonic; ++kind) {
+            const OpcodeDispatch& entry = kOpcodeDispatch[atLevel2][kind - Kind::FirstMnemonic];
+            if (entry.encoding == Encoding::None || entry.levelMismatch) continue;
+            for (const FormSpread& spread : spreads) {
+                if (!(atLevel2 ? spread.atLevel2 : spread.atLevel1)) continue;
+                const int opcode = entry.forms.*spread.form;
+                if (opcode == 0) continue;
+                const std::string form = std::string(MnemonicOf(kind)) + " " + spread.name;
+                for (int offset : spread.offsets) {
+                    ASSERT_LT(opcode + offset, 256) << form;
+                    std::string& claimed = owner[opcode + offset];
+                    EXPECT_EQ(claimed, "") << form << " at level " << (atLevel2 ? 2 : 1);
+                    claimed = form;
+                }
             }
         }
     }
