@@ -68,7 +68,6 @@ int RunProgram(int argc, char** argv) {
     FileNames names;
     CommandLine commandLine;
     options.assemble = true;
-    host::DiscardOutputsOnSignals();
     PrintBanner(options);
     SetDefaultOptions(options);
     for (int i = 0; i < argc; ++i) commandLine.arguments.emplace_back(argv[i]);
