@@ -325,7 +325,6 @@ bool CreateForWriting(File& file, std::string_view builtName) {
         errno = EISDIR;
         return false;
     }
-    HeldSignals held;
     if (PendingOutput* output = FindOutput(path)) {
         file.fd = output->inPlace ? OpenChecked(path, O_WRONLY | O_CREAT | O_TRUNC)
                                   : OpenPending(*output, O_WRONLY | O_TRUNC);
@@ -333,12 +332,17 @@ bool CreateForWriting(File& file, std::string_view builtName) {
     }
     PendingOutput output{path, std::string(builtName), {}, exists && !S_ISREG(info.st_mode)};
     if (output.inPlace) {
+        // Not while the signals are held: a FIFO may wait for its reader.
         file.fd = OpenChecked(path, O_WRONLY | O_CREAT | O_TRUNC);
-    } else if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-        return false;
-    } else {
-        file.fd = CreatePending(output, exists ? &info : nullptr);
+        if (file.fd < 0) return false;
+        HeldSignals held;
+        outputs.push_back(std::move(output));
+        return true;
     }
+    if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    // The new file is in the list before any signal can come.
+    HeldSignals held;
+    file.fd = CreatePending(output, exists ? &info : nullptr);
     if (file.fd < 0) return false;
     outputs.push_back(std::move(output));
     return true;
@@ -349,7 +353,6 @@ bool OpenForAppending(File& file, std::string_view builtName) {
     file.fd = -1;
     std::string path = HostPath(builtName);
     if (IsProtected(path)) return false;
-    HeldSignals held;
     PendingOutput* output = FindOutput(path);
     if (output == nullptr) {
         errno = ENOENT;
