@@ -7,8 +7,9 @@ The case NAME.asm is copied into a fresh temporary directory and asm48 runs
 there with the arguments of NAME.flags (its first line, split on blanks; by
 default just NAME) and NAME.stdin as standard input (by default empty).
 NAME.expected/ holds console.out (standard output), status (the exit status)
-and every file that the run must create, under its built name. The time
-stamps of listing headers are masked on both sides. When an object file was
+and every file that the run must create, under its built name; nothing else
+may remain in the directory. The time stamps of listing headers are masked
+on both sides. When an object file was
 made and the flags hold no L switch, the case runs again with -L in front and
 its object files must be the same bytes. Every object file is also read by
 srecord's srec_info and srec_cat, which must find the bytes, addresses and
