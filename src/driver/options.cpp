@@ -379,7 +379,9 @@ void ObtainSource(CommandLine& line, Options& options, FileNames& names) {
             host::ConsoleLine(names.sourceName.View());
         }
         if (!ReadCommandText(scan, line, options, names)) StopWithoutSource();
-        openFailed = !host::OpenForReading(source, names.sourceName.View());
+        host::OpenResult opened = host::OpenForReading(source, names.sourceName.View());
+        if (opened == host::OpenResult::NotRegular) StopOnSourceNotRegular(names.sourceName.View());
+        openFailed = opened != host::OpenResult::Opened;
         if (!openFailed && scan.errorCount > 0 && !host::Close(source))
             StopOnFileFailure("cannot close file", names.sourceName.View());
     } while (openFailed || scan.errorCount > 0);

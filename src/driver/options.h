@@ -89,7 +89,8 @@ void DeriveFileNames(Options& options, FileNames& names);
 bool ReadCommandText(CommandScan& scan, CommandLine& line, Options& options, FileNames& names);
 // The loop of attempts. Returns when the source opens and the attempt had no
 // command-line error; headerText is built then. Ends the program with status
-// 2 when standard input ends while it prompts.
+// 2 when standard input ends while it prompts, and with the failure stop when
+// the source is not a regular file.
 void ObtainSource(CommandLine& line, Options& options, FileNames& names);
 // The .COMMAND variant: `text` is the operand text (one blank already
 // appended by the caller), `startColumn` the reader's column at its first

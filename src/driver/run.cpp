@@ -23,7 +23,9 @@ void PrintBanner(Options& options) {
 
 void OpenRunFiles(AsmState& state) {
     const FileNames& names = state.names;
-    if (!host::OpenForReading(state.reader.file, names.sourceName.View()))
+    host::OpenResult opened = host::OpenForReading(state.reader.file, names.sourceName.View());
+    if (opened == host::OpenResult::NotRegular) StopOnSourceNotRegular(names.sourceName.View());
+    if (opened != host::OpenResult::Opened)
         StopOnFileFailure("cannot open file", names.sourceName.View());
     // No output of the run may overwrite its source: an output that leads to
     // it cannot be created, as if the disk refused it.
@@ -87,8 +89,18 @@ std::string FileFailureText(std::string_view action, std::string_view name,
 }
 
 void StopOnFileFailure(std::string_view action, std::string_view name) {
-    std::string reason = host::LastErrorText();  // before any console write can change errno
+    // Taken before any console write can change errno.
+    StopOnFileFailure(action, name, host::LastErrorText());
+}
+
+void StopOnFileFailure(std::string_view action, std::string_view name, std::string_view reason) {
+    // A run that stops early leaves the previous outputs as they were.
+    host::DiscardOutputs();
     host::ConsoleLine(FileFailureText(action, name, reason));
     host::ConsoleFlush();
     std::exit(1);
+}
+
+void StopOnSourceNotRegular(std::string_view name) {
+    StopOnFileFailure("cannot read file", name, "not a regular file");
 }

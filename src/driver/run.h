@@ -10,8 +10,9 @@ struct Options;
 struct FileNames;
 
 void PrintBanner(Options& options);
-// Opens the source for pass 1 (a failure is the standard failure stop) and
-// names the listing and object files without creating them.
+// Opens the source for pass 1 (a failure, or a source that is not a regular
+// file, is the standard failure stop) and names the listing and object files
+// without creating them.
 void OpenRunFiles(AsmState& state);
 // One assembly run: "start assembly", pass 1, "second pass", pass 2, summary.
 void RunAssembly(Options& options, FileNames& names);
@@ -26,5 +27,12 @@ int RunProgram(int argc, char** argv);
 std::string FileFailureText(std::string_view action, std::string_view name,
                             std::string_view reason);
 // The standard failure stop: that line for the last system error, then exit
-// status 1.
+// status 1. The run's pending outputs are removed first, so that the files
+// of their names stay as they were.
 [[noreturn]] void StopOnFileFailure(std::string_view action, std::string_view name);
+// The same stop with a reason of its own.
+[[noreturn]] void StopOnFileFailure(std::string_view action, std::string_view name,
+                                    std::string_view reason);
+// The stop for a source that is not a regular file (a FIFO, a pipe, a
+// device): "asm48: cannot read file NAME: not a regular file".
+[[noreturn]] void StopOnSourceNotRegular(std::string_view name);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "host/host.h"
 
@@ -38,8 +39,9 @@ constexpr int kExprSlots = 1024;
 constexpr int kExprSlotsUsable = kExprSlots - 1;
 // Parentheses and prefix operators nest at most this deep in one expression.
 constexpr int kMaxExprNesting = 200;
-// The spill file of the deferred expressions, in the current directory.
-constexpr const char* kExpressionFileName = "z1z1z1z1.tmp";
+// What reports call the temporary file of the deferred expressions, which
+// has no name.
+inline constexpr std::string_view kExpressionStreamName = "temporary expression file";
 
 struct ExprState {
     std::array<ExprElement, kExprSlots> exprList{};

@@ -1,6 +1,6 @@
 // The expression file: deferred expressions stay in the one in-memory block
-// of 1024 elements until it fills; then whole 8,192-byte blocks go to
-// "z1z1z1z1.tmp", and pass 2 reads them back one block at a time.
+// of 1024 elements until it fills; then whole 8,192-byte blocks go to a
+// temporary file, and pass 2 reads them back one block at a time.
 //
 // In every block a continued header (code 48) follows the last whole
 // expression. In all but the last block it is the header of the expression
@@ -22,7 +22,7 @@ void WriteExpressionBlock(AsmState& state) {
     ExprState& expr = state.expr;
     long written =
         host::WriteBlock(expr.expressionFile, expr.exprList.data(), sizeof(expr.exprList));
-    if (written < 0) StopOnFileFailure("write", kExpressionFileName);
+    if (written < 0) StopOnFileFailure("cannot write", expr.expressionFile.name);
     if (written < static_cast<long>(sizeof(expr.exprList))) {
         ReportError(state, ErrorCode::DiskFull, 0);
     }
@@ -30,8 +30,8 @@ void WriteExpressionBlock(AsmState& state) {
 
 void CreateExpressionFile(AsmState& state) {
     ExprState& expr = state.expr;
-    if (!host::CreateForWriting(expr.expressionFile, kExpressionFileName)) {
-        StopOnFileFailure("create", kExpressionFileName);
+    if (!host::CreateTemporaryStream(expr.expressionFile, kExpressionStreamName)) {
+        StopOnFileFailure("cannot create", kExpressionStreamName);
     }
     expr.exprFileCreated = true;
     expr.exprFileExhausted = false;
@@ -67,10 +67,8 @@ void FinishExpressionFile(AsmState& state) {
     if (!expr.exprFileCreated) return;  // pass 2 evaluates from memory
     WriteExpressionBlock(state);
     expr.exprList[0].code = ExprCode::ContinuedHeader;  // pass 2 loads the first block
-    if (!host::Close(expr.expressionFile)) StopOnFileFailure("close", kExpressionFileName);
-    if (!host::OpenForReading(expr.expressionFile, kExpressionFileName)) {
-        StopOnFileFailure("open", kExpressionFileName);
-    }
+    if (!host::Rewind(expr.expressionFile))
+        StopOnFileFailure("cannot reset", kExpressionStreamName);
 }
 
 // Pass 1 writes whole blocks only, so a read that delivers less than a whole
@@ -80,7 +78,7 @@ void LoadExpressionBlock(AsmState& state) {
     if (!expr.exprFileExhausted) {
         long got =
             host::ReadBlock(expr.expressionFile, expr.exprList.data(), sizeof(expr.exprList));
-        if (got < 0) StopOnFileFailure("read", kExpressionFileName);
+        if (got < 0) StopOnFileFailure("cannot read", expr.expressionFile.name);
         expr.exprStart = 0;
         if (got == static_cast<long>(sizeof(expr.exprList))) return;
         expr.exprFileExhausted = true;

@@ -30,19 +30,59 @@ std::string HostPath(std::string_view builtName);
 // component; the exact host path when nothing matches.
 std::string FindExisting(std::string_view builtName);
 
-// Each returns false and leaves errno set on failure.
-bool OpenForReading(File& file, std::string_view builtName);
-bool CreateForWriting(File& file, std::string_view builtName);  // create or truncate
-bool OpenForAppending(File& file, std::string_view builtName);
+// Opens a source for reading. Only a regular file is a source: a name that
+// leads to anything else is refused without blocking and without reading from
+// it (a FIFO is opened non-blocking, examined and closed). A directory fails
+// with errno EISDIR like a file that does not open; any other kind (a FIFO, a
+// pipe, a device, a socket) is NotRegular.
+enum class OpenResult { Opened, Failed, NotRegular };
+OpenResult OpenForReading(File& file, std::string_view builtName);
+
+// Temporary streams: an anonymous file in the current directory, open for
+// reading and writing, that no name leads to, so that nothing else can open,
+// follow or remove it; it vanishes when it is closed or the process ends,
+// however the process ends. `description` stands for the name in reports.
+// Where the file system has no anonymous files, a file of a fresh random name
+// is created exclusively and unlinked at once, with SIGINT, SIGTERM and
+// SIGHUP held off in between. Returns false and leaves errno set on failure.
+bool CreateTemporaryStream(File& file, std::string_view description);
+// That second way alone (the tests take it to cover hosts without anonymous
+// files).
+bool CreateTemporaryStreamByName(File& file, std::string_view description);
+
+// Outputs replace the files of their names only when the run has finished.
+// CreateForWriting makes a pending file beside the final name (same
+// directory, a unique name "NAME.asm48-XXXXXXXX", exclusive create) and opens
+// it; the file of the final name is not touched. Creating the same name again
+// empties its pending file. OpenForAppending reopens this run's pending file
+// of a name. CommitOutputs renames each pending file onto its final name;
+// DiscardOutputs removes them all, as a failure stop does. A final name that
+// leads to an existing file that is not a regular file (a device such as
+// /dev/null, a FIFO) is written in place, as there is nothing to replace.
+// CreateForWriting fails with EISDIR when the final name is a directory, and
+// fails like an open for writing when an existing file of that name may not
+// be written. Each returns false and leaves errno set on failure.
+bool CreateForWriting(File& file, std::string_view builtName);
+bool OpenForAppending(File& file, std::string_view builtName);  // ENOENT: none pending
+// Returns false, with errno set and `failedName` the built name of the output
+// that could not be put in place; the outputs before it are in place, it and
+// those after it are still pending.
+bool CommitOutputs(std::string& failedName);
+void DiscardOutputs();
+// From now on SIGINT, SIGTERM and SIGHUP remove every pending output and then
+// end the process by the signal's default action. A signal that was ignored
+// when the program started stays ignored.
+void DiscardOutputsOnSignals();
+
 // The source of a run must never be overwritten, whatever name leads to it
 // (an output named like the source, a link, a case variant): while it is
 // protected, CreateForWriting and OpenForAppending fail with EEXIST for the
-// same file. One file at a time; Unprotect ends the protection.
+// same file, and CommitOutputs never renames a pending file onto it. One file
+// at a time; Unprotect ends the protection.
 void ProtectFromWriting(const File& file);
 void Unprotect();
 bool Rewind(File& file);
 bool Close(File& file);  // closing a file that is not open succeeds
-bool Erase(std::string_view builtName);
 
 // Reads up to `size` bytes with as many system reads as needed to fill the
 // block or reach the end; returns the count, or -1 on a read error.

@@ -1,6 +1,6 @@
 // The record stream: one 8 KiB buffer that pass 1 fills byte by byte and pass
-// 2 replays. The file "z0z0z0z0.tmp" exists only once the buffer has
-// overflowed, and then holds whole blocks only.
+// 2 replays. Its temporary file exists only once the buffer has overflowed,
+// and then holds whole blocks only.
 #include "pass1/records.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace {
 void LoadRecordBlock(AsmState& state) {
     IntermediateStream& stream = state.records;
     long got = host::ReadBlock(stream.file, stream.buffer.data(), kRecordBlock);
-    if (got < 0) StopOnFileFailure("read", kIntermediateFileName);
+    if (got < 0) StopOnFileFailure("cannot read", stream.file.name);
     if (got < kRecordBlock) {
         stream.readExhausted = true;
         std::fill(stream.buffer.begin() + got, stream.buffer.end(), Record::End);
@@ -33,11 +33,11 @@ void SpillRecordBlock(AsmState& state) {
     IntermediateStream& stream = state.records;
     if (!stream.created) {
         stream.created = true;
-        if (!host::CreateForWriting(stream.file, kIntermediateFileName))
-            StopOnFileFailure("create", kIntermediateFileName);
+        if (!host::CreateTemporaryStream(stream.file, kRecordStreamName))
+            StopOnFileFailure("cannot create", kRecordStreamName);
     }
     long written = host::WriteBlock(stream.file, stream.buffer.data(), kRecordBlock);
-    if (written < 0) StopOnFileFailure("write", kIntermediateFileName);
+    if (written < 0) StopOnFileFailure("cannot write", stream.file.name);
     if (written != kRecordBlock) {
         ++stream.shortWrites;
         ReportError(state, ErrorCode::DiskFull, 0);
@@ -64,8 +64,6 @@ void PrepareRecordStreamForReading(AsmState& state) {
     // in the emptied buffer and never reaches the disk.
     stream.position = kRecordBlock;
     WriteRecordByte(state, Record::End);
-    if (!host::Close(stream.file)) StopOnFileFailure("close", kIntermediateFileName);
-    if (!host::OpenForReading(stream.file, kIntermediateFileName))
-        StopOnFileFailure("open", kIntermediateFileName);
+    if (!host::Rewind(stream.file)) StopOnFileFailure("cannot reset", stream.file.name);
     LoadRecordBlock(state);
 }

@@ -20,8 +20,8 @@ constexpr uint8_t Nop = 0, Code1 = 1, Code2 = 2, Code3 = 3, DeferredByte = 9,
 }
 
 constexpr int kRecordBlock = 8192;
-// The spill file of the record stream, in the current directory.
-inline constexpr std::string_view kIntermediateFileName = "z0z0z0z0.tmp";
+// What reports call the stream's temporary file, which has no name.
+inline constexpr std::string_view kRecordStreamName = "temporary record file";
 
 struct IntermediateStream {
     host::File file;
@@ -32,8 +32,8 @@ struct IntermediateStream {
     uint32_t shortWrites = 0;    // block writes that came back short (disk full)
 };
 
-// Appends one byte to the stream, spilling whole 8 KiB blocks to
-// "z0z0z0z0.tmp" when the buffer overflows. Inline, since every record byte
+// Appends one byte to the stream, spilling whole 8 KiB blocks to a temporary
+// file when the buffer overflows. Inline, since every record byte
 // goes through it: defined at the end of driver/asm_state.h.
 inline void WriteRecordByte(AsmState& state, uint8_t byte);
 // Appends one whole record, its type and fields, as WriteRecordByte would
@@ -48,6 +48,6 @@ inline uint8_t ReadRecordByte(AsmState& state);
 void SpillRecordBlock(AsmState& state);
 uint8_t ReadRecordByteFromNextBlock(AsmState& state);
 // End of pass 1, after the end record: spills the last block when the file
-// exists, reopens it and loads its first block; leaves the read position at
-// the start of the buffer.
+// exists, goes back to its start and loads its first block; leaves the read
+// position at the start of the buffer.
 void PrepareRecordStreamForReading(AsmState& state);

@@ -2,10 +2,12 @@
 // writer and to the bytes pending for the listing, deferred records take the
 // next kept expression, line-end records list the source line.
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <tuple>
 
 #include "driver/asm_state.h"
+#include "driver/run.h"
 #include "host/host.h"
 #include "pass1/operand_rules.h"
 #include "pass1/records.h"
@@ -261,4 +263,7 @@ void RunPassTwo(AsmState& state) {
     if (state.diagnostics.errorCount > 0) ReportPassTwoDiagnostics(state);
     if (state.options.symbolTableWanted) ListSymbols(state);
     FinishObjectOutput(state);
+    // Every output is complete: now each one replaces the file of its name.
+    std::string failed;
+    if (!host::CommitOutputs(failed)) StopOnFileFailure("cannot create file", failed);
 }

@@ -1,7 +1,7 @@
 // The object writer: code bytes gathered into records of up to 16 bytes at
 // consecutive addresses, written as Intel hexadecimal records or Motorola
 // S-records, in one file or in one ".SEG" file per segment. Its finish also
-// closes the listing and removes the temporary files of pass 1.
+// closes the listing and the temporary files of pass 1.
 #include <string>
 #include <string_view>
 
@@ -15,8 +15,6 @@
 namespace {
 
 constexpr uint8_t kRecordCapacity = kObjectRecordCapacity;
-constexpr std::string_view kIntermediateName = "z0z0z0z0.tmp";
-constexpr std::string_view kExpressionName = "z1z1z1z1.tmp";
 
 void OpenObjectFile(host::TextWriter& writer, std::string_view name, bool append) {
     writer.used = 0;
@@ -132,9 +130,9 @@ void OpenSegmentFile(AsmState& state, int number, bool append) {
     if (segment != nullptr) OpenObjectFile(state.object.writer, SegmentFileName(*segment), append);
 }
 
-void RemoveTemporaryFile(host::File& file, std::string_view name) {
-    if (!host::Close(file)) StopOnFileFailure("cannot close file", name);
-    if (!host::Erase(name)) StopOnFileFailure("cannot erase file", name);
+// A temporary file has no name: closing it removes it.
+void CloseTemporaryFile(host::File& file) {
+    if (!host::Close(file)) StopOnFileFailure("cannot close", file.name);
 }
 
 }  // namespace
@@ -199,8 +197,8 @@ void SwitchObjectSegment(AsmState& state) {
 void FinishObjectOutput(AsmState& state) {
     CloseListing(state);
     FlushObjectRecord(state);
-    if (state.records.created) RemoveTemporaryFile(state.records.file, kIntermediateName);
-    if (state.expr.exprFileCreated) RemoveTemporaryFile(state.expr.expressionFile, kExpressionName);
+    if (state.records.created) CloseTemporaryFile(state.records.file);
+    if (state.expr.exprFileCreated) CloseTemporaryFile(state.expr.expressionFile);
     ObjectState& object = state.object;
     if (!object.separateSegmentFiles) {
         WriteEndRecord(state);

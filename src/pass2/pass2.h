@@ -81,6 +81,8 @@ void BuildHeaderText(CountedString<255>& headerText, std::string_view sourceName
 // The 19-character stamp " 5/07/1988  9:05:03".
 std::string FormatStamp(const std::tm& time);
 
+// The replay, the listing's end and the symbol table; at its end the outputs
+// of the run are put in place (a failure there is the failure stop).
 void RunPassTwo(AsmState& state);
 void ResetPassTwoState(AsmState& state);
 void EmitCodeByte(AsmState& state, uint8_t byte);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr const char* kIntermediateTempName = "z0z0z0z0.tmp";
-constexpr const char* kExpressionTempName = "z1z1z1z1.tmp";
 constexpr uint16_t kMaxSegmentNumber = 255;
 
 void ResetSegments(AsmState& state) {
@@ -54,9 +52,6 @@ void ResetPassOneState(AsmState& state) {
 }  // namespace
 
 void InitRun(AsmState& state) {
-    // Only named here: each stream creates its file when its block overflows.
-    state.records.file.name = kIntermediateTempName;
-    state.expr.expressionFile.name = kExpressionTempName;
     InitSymbolTable(state.symbols);
     ResetSegments(state);
     ResetPassOneState(state);

@@ -8,9 +8,10 @@ Each case builds its inputs in a fresh temporary directory (big sources are
 generated here, never stored), runs asm48 there with a time limit and checks
 the outcome: for a bad source program the diagnostics it must draw and a
 normal end (exit status 0 and the two summary lines); for a failure of the
-machine the report that failure calls for. After a normal end no temporary
-file "z0z0z0z0.tmp" or "z1z1z1z1.tmp" may remain. A run that is killed by a
-signal, does not end in time, or prints a sanitizer report fails the case.
+machine the report that failure calls for. After a normal end nothing but
+the outputs may remain (no temporary or pending file). A run that is killed
+by a signal, does not end in time, or prints a sanitizer report fails the
+case.
 
 The runs happen as root in CI, where file permissions stop nothing, so a name
 is made uncreatable by a directory of the same name; an unreadable source is a
@@ -33,7 +34,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "golden"))
 import objcheck  # noqa: E402  (srecord's reading of every object file)
 
-TEMP_FILES = ("z0z0z0z0.tmp", "z1z1z1z1.tmp")
+OUTPUT_ENDINGS = (".LST", ".OBJ", ".SEG", ".sym")
 RUN_LIMIT_SECONDS = 300
 MB = 1_000_000
 
@@ -170,7 +171,7 @@ class Case:
 
     def expect_normal_end(self, run: Run, lines: int, errors: int) -> None:
         """Exit status 0, "start assembly", "second pass", the two summary
-        lines, no failure of the replay and no temporary file left behind."""
+        lines, no failure of the replay and nothing but outputs left behind."""
         body = run.body
         self.expect_equal(run.status, 0, "exit status")
         self.expect_equal(body.count("start assembly"), 1, "'start assembly' lines")
@@ -179,8 +180,8 @@ class Case:
                     "'second pass' before 'start assembly'")
         self.expect_equal(body[-2:], [f"{lines:06d} lines assembled",
                                       f"{errors:6d} Errors detected"], "summary")
-        for name in TEMP_FILES:
-            self.expect(name not in run.files, f"{name} was left behind")
+        for name in run.files:
+            self.expect(name.endswith(OUTPUT_ENDINGS), f"{name} was left behind")
         for line in body:
             self.expect(line not in REPLAY_FAILURES, f"the replay failed: {line}")
 
@@ -707,12 +708,13 @@ def case_listingdiskfull(case: Case) -> None:
 
 
 def case_recordfilediskfull(case: Case) -> None:
-    """The disk fills while "z0z0z0z0.tmp" is written: a block write that
-    comes back short is diagnostic 1 "disk full". A block that spills with a
-    line-end record comes too late for its line and is reported with the
-    next one; the failed last block is reported with the first line of pass
-    2. Pass 2 replays the blocks that reached the disk and stops at their
-    end; the file is removed."""
+    """The disk fills while the temporary file of the record stream is
+    written: a block write that comes back short is diagnostic 1 "disk
+    full". A block that spills with a line-end record comes too late for its
+    line and is reported with the next one; the failed last block is
+    reported with the first line of pass 2. Pass 2 replays the blocks that
+    reached the disk and stops at their end; nothing but the object file
+    remains."""
     lines = 100000
     case.write("rec.asm", b"\r\n" * lines)
     run = case.run("REC", "-L", file_limit=16384)
@@ -741,9 +743,9 @@ def case_recordfilediskfull(case: Case) -> None:
 
 
 def case_expressionfilediskfull(case: Case) -> None:
-    """The disk fills while "z1z1z1z1.tmp" is written: diagnostic 1 on the
-    statement whose expression filled the block, and on the first line of
-    pass 2 for the last block. Pass 2 then asks for expressions that never
+    """The disk fills while the temporary file of the deferred expressions
+    is written: diagnostic 1 on the statement whose expression filled the
+    block, and on the first line of pass 2 for the last block. Pass 2 then asks for expressions that never
     reached the disk: diagnostic 21 for each, value 0."""
     term = "+".join(["X"] * 32)  # 64 slots with its header: 15 fill a block
     lines = [f"\t.DW {term},{term}" for _ in range(20)] + ["X:\t.DB 1"]

@@ -27,6 +27,7 @@ takes the target's page from the opcode's address, while the CPU takes it
 from the second byte's, so those targets are recomputed from the bytes.
 """
 
+import os
 import re
 import shutil
 import subprocess
@@ -36,7 +37,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 RUN_LIMIT_SECONDS = 120
-TEMP_FILES = ("z0z0z0z0.tmp", "z1z1z1z1.tmp")
+OUTPUT_ENDINGS = (".LST", ".OBJ", ".SEG", ".sym")
 
 # Operand words: compared as text on both sides.
 WORDS = {"A", "C", "F0", "F1", "I", "T", "CNT", "TCNT", "TCNTI", "PSW", "BUS",
@@ -371,13 +372,15 @@ def compare_all(instructions: list[SourceInstruction], symbols: dict[str, int],
 # ---- The run -----------------------------------------------------------------
 
 def assemble(asm48: str, workdir: Path, name: str, *switches: str) -> str:
+    before = set(os.listdir(workdir))
     result = subprocess.run([asm48, name, *switches], cwd=workdir, stdin=subprocess.DEVNULL,
                             capture_output=True, text=True, timeout=RUN_LIMIT_SECONDS)
     if result.returncode != 0 or not re.search(r"\n\s*0 Errors detected", result.stdout):
         fail(f"asm48 {name} {' '.join(switches)} did not assemble cleanly:\n{result.stdout}")
-    for temp in TEMP_FILES:
-        if (workdir / temp).exists():
-            fail(f"asm48 left {temp} behind")
+    # A run leaves its outputs and nothing else (no temporary or pending file).
+    for left in sorted(set(os.listdir(workdir)) - before):
+        if not left.endswith(OUTPUT_ENDINGS):
+            fail(f"asm48 left {left} behind")
     return result.stdout
 
 

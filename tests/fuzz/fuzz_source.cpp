@@ -4,11 +4,11 @@
 // exactly as the program does it for the command line "FUZZ": banner, the
 // command line, pass 1, pass 2 and the summary, so the listing, the object
 // file (or segment files) and the symbol file are written too. After the run
-// no temporary file may remain, and every object file must hold well-formed
-// records (checksums included) that close with an end record. A second run
-// with the listing switched off ("-L FUZZ") must write the same object files.
-// Every file of a run is removed afterwards, so no input leaves anything for
-// the next.
+// nothing but the source and the outputs may remain, and every object file
+// must hold well-formed records (checksums included) that close with an end
+// record. A second run with the listing switched off ("-L FUZZ") must write
+// the same object files. Every file of a run is removed afterwards, so no
+// input leaves anything for the next.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -118,9 +118,12 @@ ObjectFiles CheckRunFiles() {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(workDir, ignored)) {
         std::string name = entry.path().filename().string();
-        if (name == "z0z0z0z0.tmp" || name == "z1z1z1z1.tmp") Fail(name, "left behind");
         std::string_view extension =
             std::string_view(name).substr(name.size() - std::min<size_t>(name.size(), 4));
+        // Only the source and the outputs: no temporary or pending file.
+        if (name != "FUZZ.ASM" && extension != ".OBJ" && extension != ".SEG" &&
+            extension != ".LST" && extension != ".sym")
+            Fail(name, "left behind");
         if (extension == ".OBJ" || extension == ".SEG")
             objects[name] = CheckObjectFile(entry.path());
     }

@@ -7,8 +7,9 @@ The case NAME.asm is copied into a fresh temporary directory and asm48 runs
 there with the arguments of NAME.flags (its first line, split on blanks; by
 default just NAME) and NAME.stdin as standard input (by default empty).
 NAME.expected/ holds console.out (standard output), status (the exit status)
-and every file that the run must create, under its built name. The time
-stamps of listing headers are masked on both sides. When an object file was
+and every file that the run must create, under its built name; nothing else
+may remain in the directory. The time stamps of listing headers are masked
+on both sides. When an object file was
 made and the flags hold no L switch, the case runs again with -L in front and
 its object files must be the same bytes. Every object file is also read by
 srecord's srec_info and srec_cat, which must find the bytes, addresses and
@@ -27,7 +28,6 @@ from pathlib import Path
 
 import objcheck
 
-TEMP_FILES = ("z0z0z0z0.tmp", "z1z1z1z1.tmp")
 CONSOLE, STATUS = "console.out", "status"
 STAMP = re.compile(rb"( Created: | Assembled: ).{19}", re.DOTALL)
 # A hung run is a failure, not a wait without end.
@@ -43,19 +43,26 @@ def read_arguments(case: Path) -> list[str]:
 
 
 def run_case(asm48: str, case: Path, arguments: list[str], workdir: Path):
-    """Runs asm48 in workdir; returns (console bytes, status, created files)."""
+    """Runs asm48 in workdir; returns (console bytes, status, created files,
+    other entries). Every entry of workdir but the source is either a created
+    regular file or, by name, one of the other entries (directories, links,
+    anything else the run left)."""
     shutil.copyfile(case, workdir / case.name)
     stdin_file = case.with_suffix(".stdin")
     stdin = open(stdin_file, "rb") if stdin_file.exists() else open(os.devnull, "rb")
     with stdin:
         result = subprocess.run([asm48, *arguments], cwd=workdir, stdin=stdin,
                                 stdout=subprocess.PIPE, timeout=RUN_LIMIT_SECONDS)
-    created = {}
+    created, others = {}, []
     for path in sorted(workdir.rglob("*")):
         name = path.relative_to(workdir).as_posix()
-        if path.is_file() and name != case.name:
+        if name == case.name:
+            continue
+        if path.is_file() and not path.is_symlink():
             created[name] = path.read_bytes()
-    return result.stdout, result.returncode, created
+        else:
+            others.append(name)
+    return result.stdout, result.returncode, created, others
 
 
 def masked(name: str, data: bytes) -> bytes:
@@ -90,9 +97,7 @@ def compare(case: Path, expected_dir: Path, outputs: dict[str, bytes]) -> list[s
             problems.append(describe_difference(name, masked(name, data),
                                                 masked(name, outputs[name])))
     for name in outputs:
-        if name in TEMP_FILES:
-            problems.append(f"{name}: a temporary file was left behind")
-        elif name not in expected:
+        if name not in expected:
             problems.append(f"{name}: created, but not expected")
     return problems
 
@@ -108,8 +113,8 @@ def object_files(files: dict[str, bytes]) -> dict[str, bytes]:
 def check_without_listing(asm48: str, case: Path, arguments: list[str],
                           objects: dict[str, bytes]) -> list[str]:
     with tempfile.TemporaryDirectory(prefix="asm48-golden-") as temp:
-        _, _, created = run_case(asm48, case, ["-L", *arguments], Path(temp))
-    problems = []
+        _, _, created, others = run_case(asm48, case, ["-L", *arguments], Path(temp))
+    problems = [f"{name}: left in the directory with -L, but not a file" for name in others]
     again = object_files(created)
     for name, data in objects.items():
         if again.get(name) != data:
@@ -143,12 +148,14 @@ def main() -> int:
     expected_dir = case.with_name(case.stem + ".expected")
     with tempfile.TemporaryDirectory(prefix="asm48-golden-") as temp:
         try:
-            console, status, created = run_case(asm48, case, arguments, Path(temp))
+            console, status, created, others = run_case(asm48, case, arguments, Path(temp))
         except subprocess.TimeoutExpired:
             print(f"{case.name}: asm48 did not finish", file=sys.stderr)
             return 1
         source_after = (Path(temp) / case.name).read_bytes()
-    problems = []
+    # Only the expected files may remain: no temporary or pending file, no
+    # directory, no link.
+    problems = [f"{name}: left in the directory, but not a file" for name in others]
     if source_after != case.read_bytes():
         problems.append(f"{case.name}: the source itself was changed")
     outputs = dict(created)

@@ -1,5 +1,5 @@
 // The expression file: deferred expressions that outgrow the in-memory block
-// spill to "z1z1z1z1.tmp" in whole blocks and come back in order in pass 2,
+// spill to a temporary file in whole blocks and come back in order in pass 2,
 // with the same values as without a spill.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -91,11 +91,7 @@ std::vector<int16_t> ValuesWithoutDeferral(const std::vector<std::string>& lines
     return values;
 }
 
-uintmax_t FileSize(const TestRun& run) {
-    std::error_code error;
-    uintmax_t size = std::filesystem::file_size(run.dir() / kExpressionFileName, error);
-    return error ? 0 : size;
-}
+uintmax_t FileSize(TestRun& run) { return StreamSize(run.state().expr.expressionFile); }
 
 void ExpectLostSyncOnNextRequest(AsmState& state) {
     state.diagnostics.errorCount = 0;
@@ -139,7 +135,7 @@ TEST(ExpressionFileTest, BlockHoldsExactly1023Slots) {
         AsmState& state = run.Start();
         PassOne pass = ParseLines(state, lines.size());
         EXPECT_EQ(state.expr.exprFileCreated, extra == 1);
-        EXPECT_EQ(std::filesystem::exists(run.dir() / kExpressionFileName), extra == 1);
+        EXPECT_EQ(state.expr.expressionFile.IsOpen(), extra == 1);
         std::vector<int16_t> values = PassTwo(state, pass);
         ASSERT_EQ(values.size(), lines.size());
         EXPECT_EQ(values[0], -kForwardValue);

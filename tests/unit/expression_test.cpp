@@ -334,7 +334,7 @@ TEST(ExpressionTest, OneRequestTooManyReports21EveryTime) {
         EXPECT_EQ(EvaluateExpression(state), 0);
         EXPECT_EQ(Codes(state), (std::vector<int>{21, 21}));
         EXPECT_EQ(state.diagnostics.errorList[0].column, 0);
-        EXPECT_FALSE(std::filesystem::exists(run.dir() / kExpressionFileName));
+        EXPECT_FALSE(state.expr.expressionFile.IsOpen());
     }
 }
 

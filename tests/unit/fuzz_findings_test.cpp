@@ -62,8 +62,13 @@ TEST(FuzzFindings, WholeRunClosesEveryFile) {
         std::string console = testing::internal::GetCapturedStdout();
         EXPECT_NE(console.find("     0 Errors detected"), std::string::npos) << console;
         EXPECT_EQ(OpenDescriptors(), before);
-        EXPECT_FALSE(std::filesystem::exists(run.dir() / "z0z0z0z0.tmp"));
-        EXPECT_FALSE(std::filesystem::exists(run.dir() / "z1z1z1z1.tmp"));
+        // The source and the outputs, nothing else.
+        for (const std::string& name : EntriesOf(run.dir())) {
+            std::string kind = std::filesystem::path(name).extension().string();
+            EXPECT_TRUE(kind == ".ASM" || kind == ".LST" || kind == ".OBJ" || kind == ".SEG" ||
+                        kind == ".sym")
+                << name;
+        }
     }
 }
 
@@ -111,7 +116,8 @@ TEST(FuzzFindings, NoOutputOverwritesTheSource) {
          ""},
         {"CODE.SEG", " .SEGMENT DATA, 100H\r\n NOP\r\n", "-OCODE.SEG", 1,
          "asm48: cannot create file CODE.SEG: File exists", ""},
-        {"z1z1z1z1.tmp", spill, "z1z1z1z1.tmp", 1, "asm48: create z1z1z1z1.tmp: File exists", ""},
+        // Temporary files have no name: nothing collides with a source so named.
+        {"z1z1z1z1.tmp", spill, "z1z1z1z1.tmp", 0, "     0 Errors detected", "Z1Z1Z1Z1.OBJ"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sourceFile);

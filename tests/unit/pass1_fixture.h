@@ -54,9 +54,7 @@ struct PassOneRun {
     Symbol& Sym(std::string_view name) {
         return *LookupSymbol(run.state().symbols, Name8::From(name));
     }
-    bool TempFileExists() const {
-        return std::filesystem::exists(run.dir() / std::string(kIntermediateFileName));
-    }
+    bool TempFileExists() { return state().records.file.IsOpen(); }
 };
 
 inline std::vector<uint8_t> Bytes(std::initializer_list<int> values) {

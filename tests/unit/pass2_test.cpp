@@ -161,7 +161,7 @@ TEST(PassTwoReplay, ListedLinesAcrossBlocksAndBuffers) {
     }
 }
 
-TEST(PassTwoRun, TemporaryFilesAreReplayedAndRemoved) {
+TEST(PassTwoRun, TemporaryFilesAreReplayedAndClosed) {
     // 3,000 forward jumps: 9,000 bytes of records and 6,000 kept elements.
     std::string source;
     for (int i = 0; i < 3000; ++i) source += "        JMP     FWD\r\n";
@@ -173,12 +173,14 @@ TEST(PassTwoRun, TemporaryFilesAreReplayedAndRemoved) {
     state.inPassOne = false;
     ASSERT_TRUE(state.records.created);
     ASSERT_TRUE(state.expr.exprFileCreated);
-    EXPECT_TRUE(std::filesystem::exists(run.dir() / "z0z0z0z0.tmp"));
-    EXPECT_TRUE(std::filesystem::exists(run.dir() / "z1z1z1z1.tmp"));
+    // Both temporary files exist, spilled, but have no name.
+    EXPECT_GT(StreamSize(state.records.file), 0u);
+    EXPECT_GT(StreamSize(state.expr.expressionFile), 0u);
+    EXPECT_EQ(EntriesOf(run.dir()), std::vector<std::string>{"PROG.ASM"});
     RunPassTwo(state);
-    EXPECT_FALSE(std::filesystem::exists(run.dir() / "z0z0z0z0.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(run.dir() / "z1z1z1z1.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(run.dir() / "PROG.LST"));
+    EXPECT_FALSE(state.records.file.IsOpen());
+    EXPECT_FALSE(state.expr.expressionFile.IsOpen());
+    EXPECT_EQ(EntriesOf(run.dir()), (std::vector<std::string>{"PROG.ASM", "PROG.OBJ"}));
     // FWD = 6000 = 1770H: each jump is E4 70; 6,001 bytes in 376 records.
     std::string object = ReadFile(run.dir() / "PROG.OBJ");
     EXPECT_EQ(object.substr(0, 45), ":10000000E470E470E470E470E470E470E470E47050\r\n");

@@ -1,9 +1,10 @@
 // The record stream: held in memory while it fits in one 8 KiB block,
-// spilled to "z0z0z0z0.tmp" in whole blocks once it does not, and read back
+// spilled to a temporary file in whole blocks once it does not, and read back
 // by ReadRecordByte, which always comes to an end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -54,9 +55,7 @@ Generated ListLines(int lines) {
     return g;
 }
 
-uintmax_t TempFileSize(PassOneRun& p) {
-    return std::filesystem::file_size(p.run.dir() / std::string(kIntermediateFileName));
-}
+uintmax_t TempFileSize(PassOneRun& p) { return StreamSize(p.state().records.file); }
 
 TEST(RecordsTest, StreamOfOneBlockStaysInMemory) {
     Generated g = DbLines(2730, 1);  // 8,190 + 1 + the end record: 8,192 bytes
@@ -74,9 +73,8 @@ TEST(RecordsTest, OneByteMoreSpillsTwoWholeBlocks) {
     EXPECT_EQ(TempFileSize(p), 16384u);
     EXPECT_EQ(p.stream, g.stream);
     // The second block holds the end record, then stale bytes of the first.
-    std::ifstream file(p.run.dir() / std::string(kIntermediateFileName), std::ios::binary);
-    std::vector<char> disk(16384);
-    file.read(disk.data(), 16384);
+    std::string disk = StreamBytes(p.state().records.file);
+    ASSERT_EQ(disk.size(), 16384u);
     EXPECT_EQ(disk[8192], 27);
     EXPECT_EQ(std::vector<uint8_t>(disk.begin(), disk.begin() + 8192),
               std::vector<uint8_t>(g.stream.begin(), g.stream.begin() + 8192));
@@ -100,7 +98,7 @@ TEST(RecordsTest, ReadingAShortFileComesToAnEnd) {
         AsmState& s = run.OpenSource();
         RunPassOne(s);
         s.inPassOne = false;
-        std::filesystem::resize_file(run.dir() / std::string(kIntermediateFileName), cut);
+        ASSERT_EQ(ftruncate(s.records.file.fd, static_cast<off_t>(cut)), 0);
         std::vector<uint8_t> got = ReadStream(s, 100000);
         ASSERT_LE(got.size(), cut + 8);
         EXPECT_EQ(got.back(), 27);
@@ -132,9 +130,8 @@ AfterRecord WriteThreeBytesAt(int position, bool whole) {
     after.buffer.assign(s.records.buffer.begin(), s.records.buffer.end());
     after.position = s.records.position;
     if (s.records.created) {
-        host::Close(s.records.file);
-        std::ifstream in(run.dir() / std::string(kIntermediateFileName), std::ios::binary);
-        after.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string bytes = StreamBytes(s.records.file);
+        after.file.assign(bytes.begin(), bytes.end());
     }
     return after;
 }
@@ -250,8 +247,7 @@ TEST(RecordsTest, SpilledProgramAssemblesEndToEnd) {
     EXPECT_NE(out.find("001501 lines assembled"), std::string::npos) << out;
     EXPECT_NE(out.find("     0 Errors detected"), std::string::npos) << out;
     EXPECT_EQ(ReadIntelHex(run.dir() / "PROG.OBJ"), expected);
-    EXPECT_FALSE(std::filesystem::exists(run.dir() / "z0z0z0z0.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(run.dir() / "z1z1z1z1.tmp"));
+    EXPECT_EQ(EntriesOf(run.dir()), (std::vector<std::string>{"PROG.ASM", "PROG.LST", "PROG.OBJ"}));
 }
 
 }  // namespace

@@ -42,8 +42,6 @@ TEST(InitRun, StartsFromACleanState) {
 
     run.Start();
 
-    EXPECT_EQ(state.records.file.name, "z0z0z0z0.tmp");
-    EXPECT_EQ(state.expr.expressionFile.name, "z1z1z1z1.tmp");
     EXPECT_EQ(state.symbols.storage.size(), 125u);
     const SegmentState& segments = state.segments;
     EXPECT_EQ(segments.currentSegment, 0);

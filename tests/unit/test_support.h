@@ -1,15 +1,18 @@
 // A run state over a small source text, for unit tests of pass-1 pieces.
 //
 // Each TestRun works in a fresh temporary directory (the temporary files of
-// a run are created in the current directory) and leaves it on destruction.
+// a run are created in the current directory) and leaves it on destruction,
+// discarding whatever outputs are still pending.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/asm_state.h"
+#include "host/host.h"
 
 class TestRun {
 public:
@@ -38,3 +41,10 @@ private:
     FileNames names_;
     std::unique_ptr<AsmState> state_;
 };
+
+// The size and the bytes of a temporary stream, which has no name: through
+// its descriptor, without moving its offset.
+uintmax_t StreamSize(const host::File& file);
+std::string StreamBytes(const host::File& file);
+// The names of every entry of a directory, sorted.
+std::vector<std::string> EntriesOf(const std::filesystem::path& dir);
