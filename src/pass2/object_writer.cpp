@@ -42,7 +42,10 @@ void PutObjectText(host::TextWriter& writer, std::string_view text) {
 // in all, so the digits are put without a check.
 size_t FormatObjectLine(ObjectRecord& record, ObjectFormat format, bool isEnd, char* start) {
     static_assert(kObjectLineCapacity >= 1 + 2 + 4 + 2 + 2 * kRecordCapacity + 2 + 2);
-    uint8_t count = record.count <= kRecordCapacity ? record.count : kRecordCapacity;
+    const uint8_t end = record.count <= kRecordCapacity ? record.count : kRecordCapacity;
+    const uint8_t first = record.first <= end ? record.first : end;
+    const auto count = static_cast<uint8_t>(end - first);
+    const uint8_t* data = record.data.data() + first;
     uint8_t hi = static_cast<uint8_t>(record.loadAddress >> 8);
     uint8_t lo = static_cast<uint8_t>(record.loadAddress & 0xFF);
     bool intel = format == ObjectFormat::Intel;
@@ -67,8 +70,8 @@ size_t FormatObjectLine(ObjectRecord& record, ObjectFormat format, bool isEnd, c
         out += 2;
     }
     for (uint8_t i = 0; i < count; ++i) {
-        sum += record.data[i];
-        hex_pairs::Put(out, record.data[i]);
+        sum += data[i];
+        hex_pairs::Put(out, data[i]);
         out += 2;
     }
     uint8_t low = static_cast<uint8_t>(sum & 0xFF);
@@ -78,6 +81,7 @@ size_t FormatObjectLine(ObjectRecord& record, ObjectFormat format, bool isEnd, c
     out += 4;
     record.sum = 0;
     record.count = 0;
+    record.first = 0;
     return static_cast<size_t>(out - start);
 }
 
@@ -108,13 +112,20 @@ void WriteEndRecord(AsmState& state) {
 }
 
 // A full record stays open until a seventeenth byte arrives; a record
-// starts at the address of its first byte.
+// starts at the address of its first byte. One that starts above
+// kLastFullRecordStart starts as full as it has addresses less than 16
+// below 10000H, so that it is full at FFFFH.
 [[gnu::noinline]] void StartObjectRecordForByte(AsmState& state) {
     ObjectRecord& record = state.object.record;
     if (record.count >= kRecordCapacity) WriteObjectRecord(state, false);
     if (record.count == 0) {
-        record.loadAddress =
+        const auto address =
             static_cast<uint16_t>(state.pass2.currentAddress + state.pass2.segmentOrigin);
+        record.loadAddress = address;
+        if (address > kLastFullRecordStart) {
+            record.first = static_cast<uint8_t>(address - kLastFullRecordStart);
+            record.count = record.first;
+        }
     }
 }
 
