@@ -88,6 +88,10 @@ std::string FileFailureText(std::string_view action, std::string_view name,
 
 void StopOnFileFailure(std::string_view action, std::string_view name) {
     std::string reason = host::LastErrorText();  // before any console write can change errno
+    StopOnFailure(action, name, reason);
+}
+
+void StopOnFailure(std::string_view action, std::string_view name, std::string_view reason) {
     host::ConsoleLine(FileFailureText(action, name, reason));
     host::ConsoleFlush();
     std::exit(1);

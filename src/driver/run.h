@@ -28,3 +28,7 @@ std::string FileFailureText(std::string_view action, std::string_view name,
 // The standard failure stop: that line for the last system error, then exit
 // status 1.
 [[noreturn]] void StopOnFileFailure(std::string_view action, std::string_view name);
+// The same stop for a failure that the program finds itself, in its own
+// words: "asm48: " + action + " " + name + ": " + reason, exit status 1.
+[[noreturn]] void StopOnFailure(std::string_view action, std::string_view name,
+                                std::string_view reason);

@@ -4,6 +4,8 @@
 // closes the listing and removes the temporary files of pass 1.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "driver/asm_state.h"
 #include "driver/run.h"
@@ -143,6 +145,34 @@ void OpenSegmentFile(AsmState& state, int number, bool append) {
     if (segment != nullptr) OpenObjectFile(state.object.writer, SegmentFileName(*segment), append);
 }
 
+// A segment's name as written: up to its first blank.
+std::string_view SegmentName(const Symbol& segment) {
+    std::string_view name = segment.name.View();
+    return name.substr(0, name.find(' '));
+}
+
+// Segments whose files would have one name (X and .X, CODE and .CODE) would
+// write two programs and two end records into one file: the run stops before
+// any segment file is made.
+void CheckSegmentFileNames(AsmState& state) {
+    std::vector<std::string> fileNames(static_cast<size_t>(LastSegment(state)) + 1);
+    for (int number = 0; number <= LastSegment(state); ++number) {
+        const Symbol* segment = SegmentAt(state, number);
+        if (segment == nullptr) continue;
+        std::string fileName = SegmentFileName(*segment);
+        for (int earlier = 0; earlier < number; ++earlier) {
+            if (fileNames[static_cast<size_t>(earlier)] != fileName) continue;
+            std::string reason = "segments ";
+            reason += SegmentName(*SegmentAt(state, earlier));
+            reason += " and ";
+            reason += SegmentName(*segment);
+            reason += " would both be written to it";
+            StopOnFailure("cannot write file", fileName, reason);
+        }
+        fileNames[static_cast<size_t>(number)] = std::move(fileName);
+    }
+}
+
 void RemoveTemporaryFile(host::File& file, std::string_view name) {
     if (!host::Close(file)) StopOnFileFailure("cannot close file", name);
     if (!host::Erase(name)) StopOnFileFailure("cannot erase file", name);
@@ -175,6 +205,7 @@ void OpenObjectOutput(AsmState& state) {
         OpenObjectFile(object.writer, state.names.objectName.View(), false);
         return;
     }
+    CheckSegmentFileNames(state);
     // Every segment file starts with an empty line, even one that gets no code.
     for (int number = 0; number <= LastSegment(state); ++number) {
         if (SegmentAt(state, number) == nullptr) continue;
