@@ -107,6 +107,11 @@ std::string FindExisting(std::string_view builtName) {
     return built;
 }
 
+bool IsRegularFile(std::string_view builtName) {
+    struct stat info;
+    return stat(FindExisting(builtName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool OpenForReading(File& file, std::string_view builtName) {
     file.name = std::string(builtName);
     int fd = OpenChecked(FindExisting(builtName), O_RDONLY);

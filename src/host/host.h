@@ -29,6 +29,8 @@ std::string HostPath(std::string_view builtName);
 // the first directory entry that matches it case-insensitively, component by
 // component; the exact host path when nothing matches.
 std::string FindExisting(std::string_view builtName);
+// True when FindExisting's path is a regular file (or a link to one).
+bool IsRegularFile(std::string_view builtName);
 
 // Each returns false and leaves errno set on failure.
 bool OpenForReading(File& file, std::string_view builtName);
