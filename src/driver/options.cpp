@@ -264,6 +264,31 @@ void ScanText(ScanContext& ctx) {
     }
 }
 
+// A program argument that is the source as a whole: it does not start with a
+// switch sign and names an existing regular file, as it stands or with
+// ".asm", found as any source is (case-insensitively). Its characters, which
+// may be any that a file name holds ("my-prog.asm", "prog-l.asm",
+// "8048test"), are never read as switches and names.
+bool IsWholeFileArgument(const std::string& argument) {
+    if (argument.empty() || IsSign(argument.front())) return false;
+    return host::IsRegularFile(argument) || host::IsRegularFile(argument + ".asm");
+}
+
+// Takes a whole-file argument as the source name, in upper case as a typed
+// name is, its path up to the last '\' or '/'; a device given in the text
+// does not apply to it. A second source is the usual error.
+void TakeWholeFileSource(CommandScan& scan, Options& options, FileNames& names,
+                         std::string_view argument) {
+    ScanContext ctx{scan, options, &names};
+    CountedString<255> token;
+    int lastSeparator = 0;
+    for (char c : argument) {
+        if (token.Append(Upper(c)) && IsSeparator(c)) lastSeparator = token.length;
+    }
+    scan.pendingDevice.Clear();
+    TakeSourceName(ctx, token, lastSeparator);
+}
+
 // prefix + base + extension, cut to the name's capacity. The extension always
 // survives the cut (the base is shortened instead), and it is appended
 // whatever dots the base keeps, so that no derived name can be the source's
@@ -333,8 +358,15 @@ bool ReadCommandText(CommandScan& scan, CommandLine& line, Options& options, Fil
         text->Clear();
     scan.text.Clear();
     scan.sourceGiven = false;
+    std::vector<std::string_view> wholeFiles;
     if (!line.arguments.empty() && options.useArguments) {
-        for (const std::string& argument : line.arguments) scan.text.Append(argument);
+        // The other arguments are joined with nothing between them.
+        for (const std::string& argument : line.arguments) {
+            if (IsWholeFileArgument(argument))
+                wholeFiles.emplace_back(argument);
+            else
+                scan.text.Append(argument);
+        }
         options.useArguments = false;
     } else {
         host::ConsoleLine(kUsageLine);
@@ -345,6 +377,8 @@ bool ReadCommandText(CommandScan& scan, CommandLine& line, Options& options, Fil
         host::ConsoleLine("");
     }
     ScanCommandText(scan, options, names);
+    for (std::string_view argument : wholeFiles)
+        TakeWholeFileSource(scan, options, names, argument);
     DeriveFileNames(options, names);
     return true;
 }

@@ -253,6 +253,11 @@ std::string FindExisting(std::string_view builtName) {
     return built;
 }
 
+bool IsRegularFile(std::string_view builtName) {
+    struct stat info;
+    return stat(FindExisting(builtName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 OpenResult OpenForReading(File& file, std::string_view builtName) {
     file.name = std::string(builtName);
     std::string path = FindExisting(builtName);

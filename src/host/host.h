@@ -29,6 +29,8 @@ std::string HostPath(std::string_view builtName);
 // the first directory entry that matches it case-insensitively, component by
 // component; the exact host path when nothing matches.
 std::string FindExisting(std::string_view builtName);
+// True when FindExisting's path is a regular file (or a link to one).
+bool IsRegularFile(std::string_view builtName);
 
 // Opens a source for reading. Only a regular file is a source: a name that
 // leads to anything else is refused without blocking and without reading from

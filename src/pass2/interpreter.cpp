@@ -179,12 +179,19 @@ bool ApplyRecord(AsmState& state, uint8_t type) {
     return state.pass2.replaying;
 }
 
+// Records 1..8 byte by byte.
+[[gnu::noinline]] void EmitCodeBytes(AsmState& state, unsigned length) {
+    for (unsigned i = 0; i < length; ++i) EmitCodeByte(state, ReadRecordByte(state));
+}
+
 // Records 1..8, `length` code bytes: the same as one EmitCodeByte per byte.
 // The common case, a record whose bytes fit into both the pending bytes and
 // the open object record, copies them as one word: the word read stays
 // inside the record buffer, and the bytes written behind the new counts
 // land in the room kept for them and are never read. It never ends an
-// object record, and starts one only at the address its first byte gives.
+// object record, and starts one only at the address its first byte gives
+// and only with room for 16 bytes before 10000H (any other start is
+// EmitCodeByte's).
 inline void EmitCodeRecord(AsmState& state, unsigned length) {
     IntermediateStream& stream = state.records;
     PassTwoState& p2 = state.pass2;
@@ -194,8 +201,12 @@ inline void EmitCodeRecord(AsmState& state, unsigned length) {
     unsigned count = record.count;
     if (at + kWordRoom > kRecordBlock || pending + length > kListedBytes ||
         count + length > kObjectRecordCapacity) {
-        for (unsigned i = 0; i < length; ++i) EmitCodeByte(state, ReadRecordByte(state));
-        return;
+        return EmitCodeBytes(state, length);
+    }
+    if (count == 0) {
+        const auto address = static_cast<uint16_t>(p2.currentAddress + p2.segmentOrigin);
+        if (address > kLastFullRecordStart) return EmitCodeBytes(state, length);
+        record.loadAddress = address;
     }
     static_assert(kListedBytes + kWordRoom <= std::tuple_size_v<decltype(p2.pendingBytes)>);
     static_assert(kObjectRecordCapacity - 1 + kWordRoom <=
@@ -204,9 +215,6 @@ inline void EmitCodeRecord(AsmState& state, unsigned length) {
     std::memcpy(&word, stream.buffer.data() + at, sizeof word);
     std::memcpy(p2.pendingBytes.data() + pending, &word, sizeof word);
     std::memcpy(record.data.data() + count, &word, sizeof word);
-    if (count == 0) {
-        record.loadAddress = static_cast<uint16_t>(p2.currentAddress + p2.segmentOrigin);
-    }
     stream.position = static_cast<int>(at + length);
     p2.pendingCount = static_cast<uint8_t>(pending + length);
     record.count = static_cast<uint8_t>(count + length);

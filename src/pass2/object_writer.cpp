@@ -4,6 +4,8 @@
 // closes the listing and the temporary files of pass 1.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "driver/asm_state.h"
 #include "driver/run.h"
@@ -40,7 +42,10 @@ void PutObjectText(host::TextWriter& writer, std::string_view text) {
 // in all, so the digits are put without a check.
 size_t FormatObjectLine(ObjectRecord& record, ObjectFormat format, bool isEnd, char* start) {
     static_assert(kObjectLineCapacity >= 1 + 2 + 4 + 2 + 2 * kRecordCapacity + 2 + 2);
-    uint8_t count = record.count <= kRecordCapacity ? record.count : kRecordCapacity;
+    const uint8_t end = record.count <= kRecordCapacity ? record.count : kRecordCapacity;
+    const uint8_t first = record.first <= end ? record.first : end;
+    const auto count = static_cast<uint8_t>(end - first);
+    const uint8_t* data = record.data.data() + first;
     uint8_t hi = static_cast<uint8_t>(record.loadAddress >> 8);
     uint8_t lo = static_cast<uint8_t>(record.loadAddress & 0xFF);
     bool intel = format == ObjectFormat::Intel;
@@ -65,8 +70,8 @@ size_t FormatObjectLine(ObjectRecord& record, ObjectFormat format, bool isEnd, c
         out += 2;
     }
     for (uint8_t i = 0; i < count; ++i) {
-        sum += record.data[i];
-        hex_pairs::Put(out, record.data[i]);
+        sum += data[i];
+        hex_pairs::Put(out, data[i]);
         out += 2;
     }
     uint8_t low = static_cast<uint8_t>(sum & 0xFF);
@@ -76,6 +81,7 @@ size_t FormatObjectLine(ObjectRecord& record, ObjectFormat format, bool isEnd, c
     out += 4;
     record.sum = 0;
     record.count = 0;
+    record.first = 0;
     return static_cast<size_t>(out - start);
 }
 
@@ -106,13 +112,20 @@ void WriteEndRecord(AsmState& state) {
 }
 
 // A full record stays open until a seventeenth byte arrives; a record
-// starts at the address of its first byte.
+// starts at the address of its first byte. One that starts above
+// kLastFullRecordStart starts as full as it has addresses less than 16
+// below 10000H, so that it is full at FFFFH.
 [[gnu::noinline]] void StartObjectRecordForByte(AsmState& state) {
     ObjectRecord& record = state.object.record;
     if (record.count >= kRecordCapacity) WriteObjectRecord(state, false);
     if (record.count == 0) {
-        record.loadAddress =
+        const auto address =
             static_cast<uint16_t>(state.pass2.currentAddress + state.pass2.segmentOrigin);
+        record.loadAddress = address;
+        if (address > kLastFullRecordStart) {
+            record.first = static_cast<uint8_t>(address - kLastFullRecordStart);
+            record.count = record.first;
+        }
     }
 }
 
@@ -128,6 +141,34 @@ int LastSegment(const AsmState& state) {
 void OpenSegmentFile(AsmState& state, int number, bool append) {
     Symbol* segment = SegmentAt(state, number);
     if (segment != nullptr) OpenObjectFile(state.object.writer, SegmentFileName(*segment), append);
+}
+
+// A segment's name as written: up to its first blank.
+std::string_view SegmentName(const Symbol& segment) {
+    std::string_view name = segment.name.View();
+    return name.substr(0, name.find(' '));
+}
+
+// Segments whose files would have one name (X and .X, CODE and .CODE) would
+// write two programs and two end records into one file: the run stops before
+// any segment file is made.
+void CheckSegmentFileNames(AsmState& state) {
+    std::vector<std::string> fileNames(static_cast<size_t>(LastSegment(state)) + 1);
+    for (int number = 0; number <= LastSegment(state); ++number) {
+        const Symbol* segment = SegmentAt(state, number);
+        if (segment == nullptr) continue;
+        std::string fileName = SegmentFileName(*segment);
+        for (int earlier = 0; earlier < number; ++earlier) {
+            if (fileNames[static_cast<size_t>(earlier)] != fileName) continue;
+            std::string reason = "segments ";
+            reason += SegmentName(*SegmentAt(state, earlier));
+            reason += " and ";
+            reason += SegmentName(*segment);
+            reason += " would both be written to it";
+            StopOnFileFailure("cannot write file", fileName, reason);
+        }
+        fileNames[static_cast<size_t>(number)] = std::move(fileName);
+    }
 }
 
 // A temporary file has no name: closing it removes it.
@@ -162,6 +203,7 @@ void OpenObjectOutput(AsmState& state) {
         OpenObjectFile(object.writer, state.names.objectName.View(), false);
         return;
     }
+    CheckSegmentFileNames(state);
     // Every segment file starts with an empty line, even one that gets no code.
     for (int number = 0; number <= LastSegment(state); ++number) {
         if (SegmentAt(state, number) == nullptr) continue;

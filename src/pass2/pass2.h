@@ -18,6 +18,8 @@ struct Symbol;
 // A listing line shows 8 code bytes at most; an object record holds 16.
 constexpr uint8_t kListedBytes = 8;
 constexpr uint8_t kObjectRecordCapacity = 16;
+// The last address at which a record can start with room for 16 bytes.
+constexpr uint16_t kLastFullRecordStart = 0x10000 - kObjectRecordCapacity;
 // Room for one word behind the bytes of both, never read: a code record of
 // up to 8 bytes is copied into them as one 8-byte word (EmitCodeRecord).
 constexpr size_t kWordRoom = 8;
@@ -33,8 +35,13 @@ struct PassTwoState {
     std::array<uint8_t, kListedBytes + kWordRoom> pendingBytes{};
 };
 
+// A record holds data[first] up to data[count - 1]. It never loads past
+// FFFFH: one that starts less than 16 bytes below 10000H starts its bytes
+// at `first` above 0, so that it is full at FFFFH and the next byte, at
+// 0000H, starts a new record.
 struct ObjectRecord {
     uint8_t count = 0;
+    uint8_t first = 0;
     uint16_t loadAddress = 0;
     std::array<uint8_t, kObjectRecordCapacity + kWordRoom> data{};
     uint16_t sum = 0;
@@ -111,7 +118,7 @@ inline void AdvanceLineNumber(ListingState& listing) {
 
 // Object writer.
 // One record as a text line with its CR LF; returns the number of characters
-// (at most 45). Leaves `sum` at 0 and `count` at 0, as after a write.
+// (at most 45). Leaves `sum`, `count` and `first` at 0, as after a write.
 constexpr size_t kObjectLineCapacity = 48;
 size_t FormatObjectRecord(ObjectRecord& record, ObjectFormat format, bool isEnd,
                           std::array<char, kObjectLineCapacity>& line);

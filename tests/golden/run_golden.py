@@ -5,7 +5,9 @@ Usage: run_golden.py ASM48 CASE.asm [--update]
 
 The case NAME.asm is copied into a fresh temporary directory and asm48 runs
 there with the arguments of NAME.flags (its first line, split on blanks; by
-default just NAME) and NAME.stdin as standard input (by default empty).
+default just NAME) and NAME.stdin as standard input (by default empty). The
+files of an optional folder NAME.files/ are copied beside the source; like
+the source they must be left unchanged and are no output of the run.
 NAME.expected/ holds console.out (standard output), status (the exit status)
 and every file that the run must create, under its built name; nothing else
 may remain in the directory. The time stamps of listing headers are masked
@@ -42,12 +44,27 @@ def read_arguments(case: Path) -> list[str]:
     return lines[0].split() if lines else []
 
 
+def input_files(case: Path) -> dict[str, bytes]:
+    """The source and the files of NAME.files/, by their names in the run."""
+    files = {case.name: case.read_bytes()}
+    extra = case.with_suffix(".files")
+    for path in sorted(extra.rglob("*")) if extra.is_dir() else []:
+        if path.is_file():
+            files[path.relative_to(extra).as_posix()] = path.read_bytes()
+    return files
+
+
 def run_case(asm48: str, case: Path, arguments: list[str], workdir: Path):
     """Runs asm48 in workdir; returns (console bytes, status, created files,
-    other entries). Every entry of workdir but the source is either a created
-    regular file or, by name, one of the other entries (directories, links,
-    anything else the run left)."""
-    shutil.copyfile(case, workdir / case.name)
+    other entries). Every entry of workdir but the inputs (the source and the
+    files of NAME.files/, with their folders) is either a created regular file
+    or, by name, one of the other entries (directories, links, anything else
+    the run left)."""
+    inputs = input_files(case)
+    for name, data in inputs.items():
+        (workdir / name).parent.mkdir(parents=True, exist_ok=True)
+        (workdir / name).write_bytes(data)
+    input_folders = {parent.as_posix() for name in inputs for parent in Path(name).parents}
     stdin_file = case.with_suffix(".stdin")
     stdin = open(stdin_file, "rb") if stdin_file.exists() else open(os.devnull, "rb")
     with stdin:
@@ -56,7 +73,7 @@ def run_case(asm48: str, case: Path, arguments: list[str], workdir: Path):
     created, others = {}, []
     for path in sorted(workdir.rglob("*")):
         name = path.relative_to(workdir).as_posix()
-        if name == case.name:
+        if name in inputs or name in input_folders:
             continue
         if path.is_file() and not path.is_symlink():
             created[name] = path.read_bytes()
@@ -152,12 +169,15 @@ def main() -> int:
         except subprocess.TimeoutExpired:
             print(f"{case.name}: asm48 did not finish", file=sys.stderr)
             return 1
-        source_after = (Path(temp) / case.name).read_bytes()
+        inputs_after = {name: (Path(temp) / name).read_bytes()
+                        if (Path(temp) / name).is_file() else None
+                        for name in input_files(case)}
     # Only the expected files may remain: no temporary or pending file, no
     # directory, no link.
     problems = [f"{name}: left in the directory, but not a file" for name in others]
-    if source_after != case.read_bytes():
-        problems.append(f"{case.name}: the source itself was changed")
+    for name, data in input_files(case).items():
+        if inputs_after[name] != data:
+            problems.append(f"{name}: the input file itself was changed")
     outputs = dict(created)
     outputs[CONSOLE] = console
     outputs[STATUS] = f"{status}\n".encode()

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -239,6 +242,96 @@ TEST(CommandLine, ArgumentsJoinedWithNothingBetween) {
     EXPECT_EQ(options.pageHeight, 60);
     EXPECT_EQ(options.pageWidth, 80);
     EXPECT_FALSE(options.useArguments);
+}
+
+// A program argument that names an existing file (as it stands or with
+// ".asm") and starts with no sign is the source as a whole; every other
+// argument is joined into the command text as before. Each row runs in a
+// fresh directory holding `files` (a name ending in '/' is a directory).
+TEST(CommandLine, WholeFileArguments) {
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<std::string> arguments;
+        std::string text;  // the command text scanned
+        std::string source, path, list, sym;
+        std::vector<CommandError> errors;
+        std::function<void(Options&)> expect;  // applied to the defaults
+    };
+    const auto same = [](Options&) {};
+    // clang-format off
+    const std::vector<Case> cases = {
+        // Not PROG.ASM with the listing off.
+        {{"prog.asm", "prog-l.asm"}, {"prog-l.asm"}, " ", "PROG-L.ASM", "", "PROG-L.LST",
+         "PROG-L.sym", {}, same},
+        {{"my-prog.asm"}, {"my-prog.asm", "+D"}, "+D ", "MY-PROG.ASM", "", "MY-PROG.LST",
+         "MY-PROG.sym", {}, [](Options& o) { o.symbolFileWanted = true; }},
+        // With ".asm" appended; a lone character was never scanned at all.
+        {{"8048test.asm"}, {"8048test"}, " ", "8048TEST.ASM", "", "8048TEST.LST",
+         "8048TEST.sym", {}, same},
+        {{"a.asm"}, {"a"}, " ", "A.ASM", "", "A.LST", "A.sym", {}, same},
+        {{"sub/My_Prog.asm"}, {"sub/My_Prog.asm"}, " ", "SUB/MY_PROG.ASM", "SUB/",
+         "MY_PROG.LST", "MY_PROG.sym", {}, same},
+        // A device in the text (its colon blanked) is not put in front of it.
+        {{"my-prog.asm"}, {"B:", "my-prog.asm"}, "B  ", "MY-PROG.ASM", "", "MY-PROG.LST",
+         "MY-PROG.sym", {}, same},
+        // No such file: the text as before, PROG with -L.
+        {{"prog.asm"}, {"prog-l"}, "prog-l ", "PROG.ASM", "", "PROG.LST", "PROG.sym", {},
+         [](Options& o) {
+             o.listingEnabled = o.listingOn = false, o.listingSetOnCommandLine = true;
+         }},
+        // A directory is no source; a sign always starts switches.
+        {{"x-y.asm/"}, {"x-y.asm"}, "x-y.asm ", "X.ASM", "", "X.LST", "X.sym",
+         {E::InvalidSwitch}, same},
+        {{"+d.asm", "prog.asm"}, {"+d", "prog"}, "+d ", "PROG.ASM", "", "PROG.LST", "PROG.sym",
+         {}, [](Options& o) { o.symbolFileWanted = true; }},
+        // A second source is the usual error: the text's name is taken
+        // first, then the whole-file arguments in their order.
+        {{"prog.asm", "my-prog.asm"}, {"my-prog.asm", "prog"}, " ", "MY-PROG.ASM", "",
+         "MY-PROG.LST", "MY-PROG.sym", {E::SourceAlreadySpecified}, same},
+        {{"my-prog.asm"}, {"my-prog.asm", "other"}, "other ", "OTHER.ASM", "", "OTHER.LST",
+         "OTHER.sym", {E::SourceAlreadySpecified}, same},
+    };
+    // clang-format on
+    const std::filesystem::path previous = std::filesystem::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "asm48-options-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const std::filesystem::path dir = pattern;
+        std::filesystem::current_path(dir);
+        for (const std::string& file : c.files) {
+            std::filesystem::path path = file;
+            if (file.back() == '/') {
+                std::filesystem::create_directories(path);
+                continue;
+            }
+            if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << "\tNOP\r\n";
+        }
+        CommandLine line;
+        line.arguments = c.arguments;
+        Options options;
+        SetDefaultOptions(options);
+        FileNames names;
+        CommandScan scan;
+        const bool read = ReadCommandText(scan, line, options, names);
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(dir);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(scan.text.View(), c.text);
+        EXPECT_EQ(names.sourceName.View(), c.source);
+        EXPECT_EQ(names.sourceDevice.View(), "");
+        EXPECT_EQ(names.sourcePath.View(), c.path);
+        EXPECT_EQ(names.listName.View(), c.list);
+        EXPECT_EQ(names.symName.View(), c.sym);
+        EXPECT_EQ(Errors(scan), c.errors);
+        Options expected;
+        SetDefaultOptions(expected);
+        expected.useArguments = false;
+        c.expect(expected);
+        ExpectSameOptions(options, expected);
+    }
 }
 
 // The .COMMAND variant, over a run state in pass 1.
