@@ -141,7 +141,8 @@ constexpr std::string_view kHelpText =
     "\n"
     "Exit status: 0 when the run ended (with or without diagnostics), 1 when a\n"
     "file failure stopped it, 2 for a bad option or no source at the prompt,\n"
-    "3 when --strict is given and the run found a diagnostic.\n";
+    "3 when --strict is given and the run found a diagnostic.\n"
+    "The manual page asm48(1) tells the whole story.\n";
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
