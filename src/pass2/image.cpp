@@ -168,9 +168,9 @@ void StartMemoryImage(AsmState& state) {
 }
 
 std::string ImageFileName(const AsmState& state) {
-    std::string name = state.names.objectName.Str();  // always ends in ".OBJ"
-    name.replace(name.size() - 4, 4, ".BIN");
-    return name;
+    std::string name = state.names.objectName.Str();  // ends in ".OBJ" once derived
+    if (name.ends_with(".OBJ")) name.resize(name.size() - 4);
+    return name + ".BIN";
 }
 
 void WriteImageFile(AsmState& state) {

@@ -423,6 +423,12 @@ def case_image(case: Case) -> None:
         case.expect_equal(quiet.files.get("PROG.BIN"), expected, f"PROG.BIN of asm48 -L ...")
     run = case.run("prog", "-A", "--image")
     case.expect_equal(run.files, {}, "files of a run with -A")
+    # A source named like the image is never written over.
+    case.write("SRC.BIN", CLEAN)
+    run = case.run("src.bin", "--image")
+    case.expect_equal((run.status, run.stdout.splitlines()[-1]),
+                      (1, "asm48: cannot create file SRC.BIN: File exists"), "a source SRC.BIN")
+    case.expect_equal((case.dir / "SRC.BIN").read_bytes(), CLEAN.encode(), "the source SRC.BIN")
 
 
 def case_image_overlap(case: Case) -> None:
