@@ -108,7 +108,8 @@ class Case:
 
     def expect_equal(self, actual, expected, what: str) -> None:
         if actual != expected:
-            raise CaseFailed(f"{what}:\n  expected {shorten(expected)}\n  actual   {shorten(actual)}")
+            raise CaseFailed(f"{what}:\n  expected {shorten(expected)}\n"
+                             f"  actual   {shorten(actual)}")
 
 
 def shorten(value) -> str:
@@ -346,7 +347,8 @@ def case_gnu_beyond_line_999999(case: Case) -> None:
 
 def case_gnu_lf_only(case: Case) -> None:
     """A source with LF line ends: the line numbers an editor shows, empty
-    lines included."""
+    lines included. Fails until each LF ends a line of its own (today "LF
+    LF" is one line end)."""
     case.write("lf.asm", "; LF only\n\n\tFOO\n\n\n\tJMP NOWHERE\n")
     run = case.run("lf", "--gnu-diagnostics")
     case.expect_equal(run.error_lines, [
@@ -420,7 +422,7 @@ def case_image(case: Case) -> None:
         expected = srec_image(case, objects, form, first, last, fill)
         case.expect_equal(run.files["PROG.BIN"], expected, f"PROG.BIN of {what}")
         quiet = case.run("-L", *args)
-        case.expect_equal(quiet.files.get("PROG.BIN"), expected, f"PROG.BIN of asm48 -L ...")
+        case.expect_equal(quiet.files.get("PROG.BIN"), expected, f"PROG.BIN of {what} with -L")
     run = case.run("prog", "-A", "--image")
     case.expect_equal(run.files, {}, "files of a run with -A")
     # A source named like the image is never written over.
