@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "driver/diagnostics.h"
 #include "driver/options.h"
 #include "expr/expression.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
+#include "pass2/image.h"
 #include "pass2/pass2.h"
 #include "source/token.h"
 #include "symbols/segments.h"
@@ -38,6 +41,12 @@ struct AsmState {
     PassTwoState pass2;
     ObjectState object;
     ListingState listing;
+
+    // Only with the long options that ask for them: the source's path as
+    // opened on this host (--gnu-diagnostics), the memory image (--image,
+    // --page-map).
+    std::string sourcePath;
+    std::unique_ptr<MemoryImage> image;
 };
 
 // Shorthand used everywhere a Part raises a diagnostic on the current line.

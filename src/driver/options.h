@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/long_options.h"
 #include "driver/text.h"
 
 enum class ObjectFormat : uint8_t { Intel, Motorola };
@@ -27,6 +28,7 @@ struct Options {
     int16_t pageWidth = 132;                // W
     bool parsingCommandLine = true;         // the command line, not a .COMMAND operand
     bool useArguments = true;               // the program arguments are still unused
+    LongOptions longOptions;                // the "--" options, set once before the run
 };
 
 struct FileNames {

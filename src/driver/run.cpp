@@ -10,11 +10,12 @@
 #include <string>
 
 #include "driver/asm_state.h"
+#include "driver/long_options.h"
 #include "host/host.h"
 
 void PrintBanner(Options& options) {
     host::ConsoleLine("");
-    host::ConsoleLine("Corvane(tm) 48 assembler. V1.6.00");
+    host::ConsoleLine("Corvane(tm) 48 assembler. " + std::string(kVersion));
     host::ConsoleLine("Two-pass cross-assembler for the Intel 8048 (MCS-48) family.");
     host::ConsoleLine("Writes Intel hex or Motorola S-record object files and a listing.");
     host::ConsoleLine("");
@@ -35,10 +36,13 @@ void OpenRunFiles(AsmState& state) {
     state.object.writer.file.name = names.objectName.Str();
 }
 
-void RunAssembly(Options& options, FileNames& names) {
+int RunAssembly(Options& options, FileNames& names) {
     host::ConsoleLine("start assembly");
     auto state = std::make_unique<AsmState>(options, names);
     OpenRunFiles(*state);
+    if (options.longOptions.gnuDiagnostics)
+        state->sourcePath = host::FindExisting(names.sourceName.View());
+    StartMemoryImage(*state);
     state->inPassOne = true;
     RunPassOne(*state);
     state->inPassOne = false;
@@ -49,7 +53,9 @@ void RunAssembly(Options& options, FileNames& names) {
         StopOnFileFailure("cannot close file", names.sourceName.View());
     host::Unprotect();
     PrintSummary(*state);
+    PrintPageMap(*state);
     host::ConsoleFlush();
+    return state->listing.diagnosticTotal;
 }
 
 void PrintSummary(const AsmState& state) {
@@ -67,14 +73,29 @@ int RunProgram(int argc, char** argv) {
     Options options;
     FileNames names;
     CommandLine commandLine;
+    for (int i = 0; i < argc; ++i) commandLine.arguments.emplace_back(argv[i]);
+    // The long options come out first; a bad one ends the program at once.
+    std::string problem;
+    if (!TakeLongOptions(commandLine.arguments, options.longOptions, problem)) {
+        host::ErrorLine(problem);
+        return kUsageErrorStatus;
+    }
+    if (options.longOptions.action != ProgramAction::Assemble) {
+        if (options.longOptions.action == ProgramAction::Help)
+            host::ConsoleWrite(HelpText());
+        else
+            host::ConsoleLine(VersionLine());
+        host::ConsoleFlush();
+        return 0;
+    }
     options.assemble = true;
     PrintBanner(options);
     SetDefaultOptions(options);
-    for (int i = 0; i < argc; ++i) commandLine.arguments.emplace_back(argv[i]);
     ObtainSource(commandLine, options, names);
-    if (options.assemble) RunAssembly(options, names);
+    int diagnostics = 0;
+    if (options.assemble) diagnostics = RunAssembly(options, names);
     host::ConsoleFlush();
-    return 0;
+    return options.longOptions.strict && diagnostics != 0 ? kStrictFailureStatus : 0;
 }
 
 std::string FileFailureText(std::string_view action, std::string_view name,

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The version that the banner and --version show.
+inline constexpr std::string_view kVersion = "V1.6.00";
+
 struct AsmState;
 struct Options;
 struct FileNames;
@@ -14,8 +17,10 @@ void PrintBanner(Options& options);
 // file, is the standard failure stop) and names the listing and object files
 // without creating them.
 void OpenRunFiles(AsmState& state);
-// One assembly run: "start assembly", pass 1, "second pass", pass 2, summary.
-void RunAssembly(Options& options, FileNames& names);
+// One assembly run: "start assembly", pass 1, "second pass", pass 2, summary
+// (and the outputs the long options ask for). Returns the summary's count of
+// diagnostics.
+int RunAssembly(Options& options, FileNames& names);
 void PrintSummary(const AsmState& state);
 // Runs the whole program with the given arguments (without the program
 // name); returns the exit status.

@@ -537,6 +537,14 @@ void ConsoleFlush() {
     if (std::fflush(stdout) != 0) ConsoleFailed();
 }
 
+void ErrorLine(std::string_view text) {
+    ConsoleFlush();
+    std::string line(text);
+    line += '\n';
+    // One write for the whole line, so that lines of parallel runs do not mix.
+    static_cast<void>(std::fwrite(line.data(), 1, line.size(), stderr));
+}
+
 bool ConsoleReadLine(std::string& line, size_t maxLength) {
     ConsoleFlush();
     line.clear();

@@ -123,10 +123,15 @@ inline bool Put(TextWriter& writer, std::string_view text) {
 }
 bool CloseWriter(TextWriter& writer);  // flushes, then closes
 
-// Console: all program text goes to standard output.
+// Console: all program text goes to standard output, but for ErrorLine.
 void ConsoleWrite(std::string_view text);
 void ConsoleLine(std::string_view text);  // text and "\n"
 void ConsoleFlush();
+// A line and "\n" on standard error, for the reports of the long options
+// and the diagnostics in the editors' form. Standard output is flushed
+// first, so that the two keep their order when they go to one file. A failed
+// write is not reported: there is nowhere left to report it.
+void ErrorLine(std::string_view text);
 // Reads one line from standard input without its line end, keeping at most
 // `maxLength` characters. Returns false at the end of the input.
 bool ConsoleReadLine(std::string& line, size_t maxLength);

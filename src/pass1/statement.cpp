@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "driver/asm_state.h"
+#include "driver/gnu_diagnostics.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
 #include "symbols/kinds.h"
@@ -45,6 +46,7 @@ void EchoDiagnostic(const AsmState& state, const DiagnosticEntry& entry) {
                   static_cast<unsigned long>(state.lineCount) + 1UL,
                   static_cast<unsigned>(entry.column));
     host::ConsoleLine(line);
+    PutGnuDiagnostic(state, state.lineCount + 1, entry.code, entry.column);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "pass1/operand_rules.h"
 #include "pass1/records.h"
+#include "pass2/image.h"
 #include "pass2/pass2.h"
 #include "symbols/segments.h"
 #include "symbols/symbol.h"
@@ -271,6 +272,7 @@ void RunPassTwo(AsmState& state) {
     if (state.diagnostics.errorCount > 0) ReportPassTwoDiagnostics(state);
     if (state.options.symbolTableWanted) ListSymbols(state);
     FinishObjectOutput(state);
+    WriteImageFile(state);
     // Every output is complete: now each one replaces the file of its name.
     std::string failed;
     if (!host::CommitOutputs(failed)) StopOnFileFailure("cannot create file", failed);

@@ -10,6 +10,7 @@
 
 #include "driver/asm_state.h"
 #include "driver/diagnostics.h"
+#include "driver/gnu_diagnostics.h"
 #include "driver/run.h"
 #include "host/host.h"
 #include "pass2/hex_pairs.h"
@@ -295,6 +296,21 @@ void CarryLineNumber(ListingState& listing) {
         }
         digit = '0';
     }
+    ++listing.lineNumberWraps;
+}
+
+uint32_t PreviousLineNumber(const ListingState& listing) {
+    auto value = [](const LineNumberText& text) {
+        uint32_t number = 0;
+        for (size_t i = 0; i < kLineNumberDigits; ++i)
+            number = number * 10 + static_cast<uint32_t>(text[i] - '0');
+        return number;
+    };
+    const uint32_t previous = value(listing.previousLineNumberText);
+    // Behind the wrap itself, the previous line still has the wraps before it.
+    uint32_t wraps = listing.lineNumberWraps;
+    if (previous > value(listing.lineNumberText)) --wraps;
+    return wraps * 1000000u + previous;
 }
 
 // A page holds pageHeight - 1 lines, the title line included. The title
@@ -358,6 +374,7 @@ void StartPassTwo(AsmState& state) {
         listing.titleLine.Append(state.names.headerText.View());
     }
     listing.lineNumberText = kFirstLineNumber;
+    listing.lineNumberWraps = 0;
     listing.previousLineNumberText = listing.lineNumberText;
     listing.lineOnPage = 1;
     listing.inTitleLine = false;
@@ -425,6 +442,7 @@ void ReportPassTwoDiagnostics(AsmState& state) {
             code -= kRepeatedMark;  // pass 1 has shown it on the console
         } else {
             EchoDiagnostic(state, code, entry.column);
+            PutGnuDiagnostic(state, PreviousLineNumber(state.listing), code, entry.column);
         }
         if (entry.column != 0) {
             PutBlanks(state, entry.column + 28);

@@ -2,6 +2,7 @@
 // consecutive addresses, written as Intel hexadecimal records or Motorola
 // S-records, in one file or in one ".SEG" file per segment. Its finish also
 // closes the listing and the temporary files of pass 1.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -88,6 +89,11 @@ size_t FormatObjectLine(ObjectRecord& record, ObjectFormat format, bool isEnd, c
 // With room for a whole line the record is formatted straight into the
 // writer's block: the same bytes and the same block writes as a Put of it.
 void WriteObjectRecord(AsmState& state, bool isEnd) {
+    if (state.image && !isEnd) {
+        const ObjectRecord& record = state.object.record;
+        AddImageBytes(*state.image, record.loadAddress, record.data.data(),
+                      std::min<size_t>(record.count, kRecordCapacity));
+    }
     host::TextWriter& writer = state.object.writer;
     ObjectFormat format = state.options.objectFormat;
     if (sizeof writer.buffer - writer.used >= kObjectLineCapacity) {

@@ -66,6 +66,7 @@ struct ListingState {
     int16_t lineOnPage = 1;
     LineNumberText lineNumberText = kFirstLineNumber;
     LineNumberText previousLineNumberText = kFirstLineNumber;
+    uint32_t lineNumberWraps = 0;  // times lineNumberText went from 999999 to 000000
     CountedString<255> titleText;
     CountedString<255> titleLine;
     int16_t diagnosticTotal = 0;
@@ -106,6 +107,9 @@ inline void EndLineOperation(PassTwoState& p2) {
 // diagnostics. Nine lines in ten only step the units digit; the carry into
 // the higher digits (and the wrap to 000000) is out of line.
 void CarryLineNumber(ListingState& listing);
+// The full number of the line that previousLineNumberText shows (the line
+// whose diagnostics are reported), counting its wraps.
+uint32_t PreviousLineNumber(const ListingState& listing);
 inline void AdvanceLineNumber(ListingState& listing) {
     listing.previousLineNumberText = listing.lineNumberText;
     char& units = listing.lineNumberText[kLineNumberDigits - 1];

@@ -1,16 +1,20 @@
 // Fuzz target: arbitrary bytes as command text, through the command-line scan
 // with the derived file names, and through the .COMMAND variant that turns
-// its errors into diagnostics of the current line.
+// its errors into diagnostics of the current line; and, split at line ends
+// into program arguments, through the parse of the long options.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "driver/asm_state.h"
+#include "driver/long_options.h"
 #include "driver/options.h"
 
 namespace {
@@ -51,6 +55,37 @@ void DirectiveVariant(std::string_view input) {
     ParseCommandDirective(*state, text, kDirectiveColumn, endChar);
 }
 
+// Each line of the input is one program argument.
+void LongOptionsVariant(std::string_view input) {
+    std::vector<std::string> arguments;
+    for (size_t start = 0; start <= input.size();) {
+        size_t end = input.find('\n', start);
+        if (end == std::string_view::npos) end = input.size();
+        arguments.emplace_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<std::string> others;
+    for (const std::string& argument : arguments)
+        if (!argument.starts_with("--")) others.push_back(argument);
+    LongOptions options;
+    std::string problem;
+    if (!TakeLongOptions(arguments, options, problem)) {
+        // One line that names the program.
+        if (!problem.starts_with("asm48: ") || problem.find('\n') != std::string::npos)
+            std::abort();
+        return;
+    }
+    // The other arguments stay, in their order; the values are consistent.
+    if (arguments != others) std::abort();
+    if (options.imageRangeGiven && (!options.image || options.imageStart > options.imageEnd))
+        std::abort();
+    if ((options.checksum || options.fillGiven) && !options.image) std::abort();
+    if (options.checksum && options.imageRangeGiven &&
+        (options.checksumAddress < options.imageStart ||
+         options.checksumAddress > options.imageEnd))
+        std::abort();
+}
+
 }  // namespace
 
 // The .COMMAND variant prints the position of an improper value.
@@ -65,5 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     CommandLineVariant(input);
     DirectiveVariant(input);
+    LongOptionsVariant(input);
     return 0;
 }

@@ -9,11 +9,12 @@ default just NAME) and NAME.stdin as standard input (by default empty). The
 files of an optional folder NAME.files/ are copied beside the source; like
 the source they must be left unchanged and are no output of the run.
 NAME.expected/ holds console.out (standard output), status (the exit status)
-and every file that the run must create, under its built name; nothing else
-may remain in the directory. The time stamps of listing headers are masked
-on both sides. When an object file was
+and every file that the run must create, under its built name; console.err
+(standard error) when the run writes there, which no other run may. Nothing
+else may remain in the directory. The time stamps of listing headers are
+masked on both sides. When an object file was
 made and the flags hold no L switch, the case runs again with -L in front and
-its object files must be the same bytes. Every object file is also read by
+its object files (and image) must be the same bytes. Every object file is also read by
 srecord's srec_info and srec_cat, which must find the bytes, addresses and
 start address of the expected file (objcheck.py); a missing srecord fails
 the case. --update rewrites NAME.expected/ from the actual run.
@@ -30,7 +31,7 @@ from pathlib import Path
 
 import objcheck
 
-CONSOLE, STATUS = "console.out", "status"
+CONSOLE, ERRORS, STATUS = "console.out", "console.err", "status"
 STAMP = re.compile(rb"( Created: | Assembled: ).{19}", re.DOTALL)
 # A hung run is a failure, not a wait without end.
 RUN_LIMIT_SECONDS = 300
@@ -55,8 +56,8 @@ def input_files(case: Path) -> dict[str, bytes]:
 
 
 def run_case(asm48: str, case: Path, arguments: list[str], workdir: Path):
-    """Runs asm48 in workdir; returns (console bytes, status, created files,
-    other entries). Every entry of workdir but the inputs (the source and the
+    """Runs asm48 in workdir; returns (console bytes, error bytes, status,
+    created files, other entries). Every entry of workdir but the inputs (the source and the
     files of NAME.files/, with their folders) is either a created regular file
     or, by name, one of the other entries (directories, links, anything else
     the run left)."""
@@ -69,7 +70,8 @@ def run_case(asm48: str, case: Path, arguments: list[str], workdir: Path):
     stdin = open(stdin_file, "rb") if stdin_file.exists() else open(os.devnull, "rb")
     with stdin:
         result = subprocess.run([asm48, *arguments], cwd=workdir, stdin=stdin,
-                                stdout=subprocess.PIPE, timeout=RUN_LIMIT_SECONDS)
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=RUN_LIMIT_SECONDS)
     created, others = {}, []
     for path in sorted(workdir.rglob("*")):
         name = path.relative_to(workdir).as_posix()
@@ -79,7 +81,7 @@ def run_case(asm48: str, case: Path, arguments: list[str], workdir: Path):
             created[name] = path.read_bytes()
         else:
             others.append(name)
-    return result.stdout, result.returncode, created, others
+    return result.stdout, result.stderr, result.returncode, created, others
 
 
 def masked(name: str, data: bytes) -> bytes:
@@ -120,19 +122,25 @@ def compare(case: Path, expected_dir: Path, outputs: dict[str, bytes]) -> list[s
 
 
 def has_listing_switch(arguments: list[str]) -> bool:
-    return any(a[:1] in "+-" and "L" in a.upper() for a in arguments if a)
+    return any(a[:1] in "+-" and not a.startswith("--") and "L" in a.upper()
+               for a in arguments if a)
 
 
 def object_files(files: dict[str, bytes]) -> dict[str, bytes]:
     return {n: d for n, d in files.items() if n.upper().endswith((".OBJ", ".SEG"))}
 
 
+def code_files(files: dict[str, bytes]) -> dict[str, bytes]:
+    """The object files and the memory image (.BIN)."""
+    return {n: d for n, d in files.items() if n.upper().endswith((".OBJ", ".SEG", ".BIN"))}
+
+
 def check_without_listing(asm48: str, case: Path, arguments: list[str],
                           objects: dict[str, bytes]) -> list[str]:
     with tempfile.TemporaryDirectory(prefix="asm48-golden-") as temp:
-        _, _, created, others = run_case(asm48, case, ["-L", *arguments], Path(temp))
+        _, _, _, created, others = run_case(asm48, case, ["-L", *arguments], Path(temp))
     problems = [f"{name}: left in the directory with -L, but not a file" for name in others]
-    again = object_files(created)
+    again = code_files(created)
     for name, data in objects.items():
         if again.get(name) != data:
             problems.append(f"{name}: differs when assembled with -L")
@@ -165,7 +173,8 @@ def main() -> int:
     expected_dir = case.with_name(case.stem + ".expected")
     with tempfile.TemporaryDirectory(prefix="asm48-golden-") as temp:
         try:
-            console, status, created, others = run_case(asm48, case, arguments, Path(temp))
+            console, errors, status, created, others = run_case(asm48, case, arguments,
+                                                                Path(temp))
         except subprocess.TimeoutExpired:
             print(f"{case.name}: asm48 did not finish", file=sys.stderr)
             return 1
@@ -180,6 +189,8 @@ def main() -> int:
             problems.append(f"{name}: the input file itself was changed")
     outputs = dict(created)
     outputs[CONSOLE] = console
+    if errors:
+        outputs[ERRORS] = errors
     outputs[STATUS] = f"{status}\n".encode()
     if "--update" in sys.argv[1:]:
         update(expected_dir, outputs)
@@ -188,7 +199,7 @@ def main() -> int:
     objects = object_files(created)
     problems += objcheck.check_object_files(objects, expected_dir)
     if objects and not has_listing_switch(arguments):
-        problems += check_without_listing(asm48, case, arguments, objects)
+        problems += check_without_listing(asm48, case, arguments, code_files(created))
     for problem in problems:
         print(problem.rstrip("\n"), file=sys.stderr)
     return 1 if problems else 0

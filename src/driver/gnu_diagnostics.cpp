@@ -1,0 +1,24 @@
+// Diagnostics as "FILE:LINE:COLUMN: class: text" lines on standard error.
+#include "driver/gnu_diagnostics.h"
+
+#include "driver/asm_state.h"
+#include "driver/diagnostics.h"
+#include "host/host.h"
+
+std::string FormatGnuDiagnostic(std::string_view file, uint32_t line, int code, uint8_t column) {
+    std::string text(file);
+    text += ':';
+    text += std::to_string(line);
+    if (column != 0) {
+        text += ':';
+        text += std::to_string(column);
+    }
+    text += MessageClass(code) == 'E' ? ": error: " : ": warning: ";
+    text += MessageText(code);
+    return text;
+}
+
+void PutGnuDiagnostic(const AsmState& state, uint32_t line, int code, uint8_t column) {
+    if (!state.options.longOptions.gnuDiagnostics) return;
+    host::ErrorLine(FormatGnuDiagnostic(state.sourcePath, line, code, column));
+}

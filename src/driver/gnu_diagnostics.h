@@ -1,0 +1,18 @@
+// Diagnostics in the form that editors and build tools read
+// (--gnu-diagnostics): one line on standard error per diagnostic, written at
+// the moment the console shows it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct AsmState;
+
+// "FILE:LINE:COLUMN: error: TEXT" (or "warning", by the message's class);
+// without ":COLUMN" when the column is 0, which marks no column.
+std::string FormatGnuDiagnostic(std::string_view file, uint32_t line, int code, uint8_t column);
+
+// Writes that line for a diagnostic of the run's source when the option is
+// given; `line` is the line's number in the source file.
+void PutGnuDiagnostic(const AsmState& state, uint32_t line, int code, uint8_t column);

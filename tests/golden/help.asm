@@ -1,0 +1,2 @@
+; Not assembled: --help shows the usage and ends.
+        NOP
