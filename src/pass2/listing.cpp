@@ -212,9 +212,10 @@ bool ReadWholeLine(AsmState& state) {
                     [](const uint8_t*, size_t) {});
     }
     if (TakeCrLf(state, copy)) return;
-    if (IsLineEnd(state.reader.currentChar)) {
+    // The line end exactly as the scanner takes it (ScanLineEnd).
+    if (const uint8_t first = state.reader.currentChar; IsLineEnd(first)) {
         take();
-        if (state.reader.currentChar == kLf) take();
+        if (first != kLf && state.reader.currentChar == kLf) take();
         if (state.reader.currentChar == kFf) take();
     }
     while (IsTrailingControl(state.reader.currentChar)) take();
@@ -222,7 +223,7 @@ bool ReadWholeLine(AsmState& state) {
 
 // Reads one source line and its line end exactly as pass 1 counted it: the
 // text up to CR, LF, FF or the end mark; then one of CR, LF, FF, at most one
-// LF and at most one FF; then other control characters. With `copy` every
+// LF after CR or FF, and at most one FF; then other control characters. With `copy` every
 // byte read goes into the listing, and a form feed restarts the page count.
 void ReadSourceLine(AsmState& state, bool copy) {
     // Without a listing nothing of the source is shown again (the listing

@@ -224,10 +224,13 @@ bool IsCharConstantStop(uint8_t c) {
     state.reader.column = start > 2 ? static_cast<uint8_t>(start - 2) : start;
 }
 
+// A line end: CR, LF or FF; after CR or FF one LF, which makes the pair one
+// line end (LF LF is two, as an editor counts them); then one FF.
 void ScanLineEnd(AsmState& state) {
     state.token.kind = Kind::EndOfLine;
+    const uint8_t first = Current(state);
     NextChar(state);
-    if (Current(state) == kLineFeed) NextChar(state);
+    if (first != kLineFeed && Current(state) == kLineFeed) NextChar(state);
     if (Current(state) == kFormFeed) NextChar(state);
 }
 
@@ -440,8 +443,10 @@ void ScanInGeneral(AsmState& state) {
         ScanAnyToken(state);
 }
 
-// What the first character of a token starts, for the fast paths.
-enum class Common : uint8_t { Other, Name, Single, LineEnd, Blank, Digit, Comment };
+// What the first character of a token starts, for the fast paths. A line
+// end that starts with LF (LineFeed) takes no LF after it, one that starts
+// with CR or FF (LineEnd) does.
+enum class Common : uint8_t { Other, Name, Single, LineEnd, Blank, Digit, Comment, LineFeed };
 
 constexpr Common CommonOf(Start start) {
     switch (start) {
@@ -466,6 +471,7 @@ constexpr Common CommonOf(Start start) {
 constexpr std::array<Common, 256> MakeCommons() {
     std::array<Common, 256> commons{};
     for (int c = 0; c < 256; ++c) commons[c] = CommonOf(kStarts[c]);
+    commons[kLineFeed] = Common::LineFeed;
     return commons;
 }
 constexpr std::array<Common, 256> kCommons = MakeCommons();
@@ -547,8 +553,7 @@ template <bool afterBlanks>
     const size_t end = static_cast<size_t>(last - bytes);
     const uint8_t next = *last;
     if (next == ':') return TakeLabel<afterBlanks>(state, c, pos, column, end);
-    if (end >= state.reader.blockLength || next == '\'')
-        return ScanInGeneral<afterBlanks>(state);
+    if (end >= state.reader.blockLength || next == '\'') return ScanInGeneral<afterBlanks>(state);
     const uint64_t word = NameWord(bytes, c, pos, end);
     Token& token = state.token;
     StartNameToken(token, c, column, word);
@@ -620,12 +625,13 @@ void TakeSingle(AsmState& state, uint8_t c, size_t pos, unsigned column) {
     SetReaderAt(state.reader, pos + 1, column + 1);
 }
 
-// A line end (ScanLineEnd): the character, then one LF, then one FF.
-template <bool afterBlanks>
+// A line end (ScanLineEnd): the character, then one LF unless `c` is LF
+// itself, then one FF.
+template <bool afterBlanks, bool lineFeed>
 void TakeLineEnd(AsmState& state, uint8_t c, size_t pos, unsigned column) {
     const uint8_t* bytes = state.reader.buffer.data();
     size_t end = pos;
-    if (bytes[end] == kLineFeed) ++end;
+    if (!lineFeed && bytes[end] == kLineFeed) ++end;
     if (bytes[end] == kFormFeed) ++end;
     if (end >= state.reader.blockLength) return ScanInGeneral<afterBlanks>(state);
     StartToken(state.token, c, column);
@@ -683,7 +689,9 @@ void TakeBlanks(AsmState& state, uint8_t c, size_t pos, unsigned column) {
 }
 
 // The token that c starts, by the path of its kind. Every way out is a jump
-// to that path, so that the callers keep no registers of their own.
+// to that path, so that the callers keep no registers of their own. A line
+// end that starts with LF is tested last, so that its own test costs the
+// CR LF line ends nothing.
 template <bool afterBlanks>
 [[gnu::always_inline]] inline void TakeInBlock(AsmState& state, uint8_t c, size_t pos,
                                                unsigned column) {
@@ -691,10 +699,11 @@ template <bool afterBlanks>
     const Common common = kCommons[c];
     if (common == Common::Name) return TakeName<afterBlanks>(state, c, pos, column);
     if (common == Common::Single) return TakeSingle<afterBlanks>(state, c, pos, column);
-    if (common == Common::LineEnd) return TakeLineEnd<afterBlanks>(state, c, pos, column);
+    if (common == Common::LineEnd) return TakeLineEnd<afterBlanks, false>(state, c, pos, column);
     if (!afterBlanks && common == Common::Blank) return TakeBlanks(state, c, pos, column);
     if (common == Common::Digit) return TakeNumber<afterBlanks>(state, c, pos, column);
     if (!afterBlanks && common == Common::Comment) return TakeComment(state, c, pos, column);
+    if (common == Common::LineFeed) return TakeLineEnd<afterBlanks, true>(state, c, pos, column);
     return ScanInGeneral<afterBlanks>(state);
 }
 

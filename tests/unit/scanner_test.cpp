@@ -280,12 +280,16 @@ TEST(Scanner, LineEnds) {
         const char* source;
         std::vector<int> kinds;
     };
+    // CR and FF take one LF after them, every line end one FF; LF after LF
+    // is a line end of its own, as editors count the lines of LF files.
     // clang-format off
     const LineCase cases[] = {
-        {"\r\n", {eol, eof}},          {"\n\n", {eol, eof}},          {"\r\r\n", {eol, eol, eof}},
+        {"\r\n", {eol, eof}},          {"\n\n", {eol, eol, eof}},     {"\r\r\n", {eol, eol, eof}},
         {"\r\n\f", {eol, eof}},        {"\f\n", {eol, eof}},          {"\r\f", {eol, eof}},
         {"\n\r", {eol, eol, eof}},     {"\r\n\n", {eol, eol, eof}},   {"\n\f\f", {eol, eol, eof}},
         {"\r\n\n\f", {eol, eol, eof}}, {"\f\f", {eol, eof}},     {"\r", {eol, eof}},
+        {"\n\n\n", {eol, eol, eol, eof}}, {"\n\f\n", {eol, eol, eof}}, {"\f\n\n", {eol, eol, eof}},
+        {"\n\r\n", {eol, eol, eof}},  {"NOP\n\nRET", {Kind::Nop, eol, eol, Kind::Ret, eof}},
     };
     // clang-format on
     for (const LineCase& c : cases) {
@@ -505,8 +509,12 @@ TEST(Scanner, ColumnAfterAComment) {
         int lineEndColumn;
     };
     const CommentColumnCase cases[] = {
-        {";x\r\nB", 1}, {"A;x\r\nB", 2}, {"AB;x\r\nB", 3}, {"ABC;x\r\nB", 2},
-        {"ABCDEFGHIJ ;x\r\nB", 10}, {"A\t;\tx y\r\nB", 3},
+        {";x\r\nB", 1},
+        {"A;x\r\nB", 2},
+        {"AB;x\r\nB", 3},
+        {"ABC;x\r\nB", 2},
+        {"ABCDEFGHIJ ;x\r\nB", 10},
+        {"A\t;\tx y\r\nB", 3},
     };
     for (const CommentColumnCase& c : cases) {
         for (bool next : {false, true}) {
