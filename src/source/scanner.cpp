@@ -218,8 +218,7 @@ bool IsCharConstantStop(uint8_t c) {
 
 [[gnu::noinline]] void ScanComment(AsmState& state) {
     uint8_t start = state.reader.column;
-    ConsumeSpan(state, source_class::kCommentText, source_words::ControlStops,
-                [](const uint8_t*, size_t) {});
+    ConsumeSpan<CommentTextRun>(state, [](const uint8_t*, size_t) {});
     state.token.kind = Kind::Blank;
     state.reader.column = start > 2 ? static_cast<uint8_t>(start - 2) : start;
 }
@@ -645,24 +644,6 @@ size_t BlanksEnd(const uint8_t* bytes, size_t pos) {
     return pos;
 }
 
-// The place of the first byte from `pos` on that is not comment text (a
-// control character other than TAB, the sentinel at the latest), searched a
-// word at a time as in ConsumeSpan.
-size_t CommentEnd(const uint8_t* bytes, size_t pos) {
-    for (;;) {
-        uint64_t word;
-        std::memcpy(&word, bytes + pos, sizeof word);
-        uint64_t marks = source_words::ControlStops(word);
-        if (marks == 0) {
-            pos += sizeof word;
-            continue;
-        }
-        pos += static_cast<size_t>(std::countr_zero(marks)) / 8;
-        if (!HasSourceClass(bytes[pos], source_class::kCommentText)) return pos;
-        ++pos;
-    }
-}
-
 // The column after a comment (ScanComment) that starts at `column`: its own
 // column less 2.
 unsigned ColumnAfterComment(unsigned column) {
@@ -681,7 +662,7 @@ void TakeBlanks(AsmState& state, uint8_t c, size_t pos, unsigned column) {
 
 // A comment as a blank token (ScanToken only).
 [[gnu::noinline]] void TakeComment(AsmState& state, uint8_t c, size_t pos, unsigned column) {
-    const size_t end = CommentEnd(state.reader.buffer.data(), pos);
+    const size_t end = FindRunEnd<CommentTextRun>(state.reader.buffer.data(), pos);
     if (end >= state.reader.blockLength) return ScanAnyToken(state);
     StartToken(state.token, c, column);
     state.token.kind = Kind::Blank;
@@ -711,7 +692,7 @@ template <bool afterBlanks>
 // makes a blank token. What ends it is a control character, never a blank.
 [[gnu::noinline]] void TakeAfterComment(AsmState& state, size_t pos, unsigned column) {
     const uint8_t* bytes = state.reader.buffer.data();
-    const size_t end = CommentEnd(bytes, pos);
+    const size_t end = FindRunEnd<CommentTextRun>(bytes, pos);
     if (end >= state.reader.blockLength) return NextTokenInGeneral(state);
     return TakeInBlock<true>(state, bytes[end], end + 1, ColumnAfterComment(column));
 }
