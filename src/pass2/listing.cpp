@@ -14,7 +14,6 @@
 #include "driver/run.h"
 #include "host/host.h"
 #include "pass2/hex_pairs.h"
-#include "pass2/line_words.h"
 #include "pass2/pass2.h"
 #include "source/source_runs.h"
 #include "source/token.h"
@@ -139,54 +138,52 @@ bool TakeCrLf(AsmState& state, bool copy) {
     return true;
 }
 
+// The rest of the listing buffer, for a source line that starts at `start`
+// in the block: the byte at a place of the block goes to place + shift
+// (modulo 2^64), and the line must end before `limit`.
+struct ListingSink {
+    uint8_t* buffer;
+    size_t shift;
+    size_t limit;
+    ListingSink(ListingState& listing, size_t start)
+        : buffer(listing.listingBuffer.data()),
+          shift(static_cast<size_t>(listing.listingWritePosition) - start),
+          limit(start + listing.listingBuffer.size() -
+                static_cast<size_t>(listing.listingWritePosition)) {}
+    // FindRunEnd's words: each one read is stored as it is read, while it
+    // fits; what lands behind the line's text is overwritten by its line
+    // end or lies beyond the write position.
+    bool Takes(size_t place) const { return place + sizeof(uint64_t) <= limit; }
+    void Put(size_t place, uint64_t word) const {
+        std::memcpy(buffer + (place + shift), &word, sizeof word);
+    }
+};
+
 // The common line of ReadSourceLine in one pass: its text and a CR LF that
 // TakeCrLf would take lie in the block and, with `kCopy`, fit into the rest
-// of the listing buffer. The text is searched a word at a time: the word
-// test marks every byte that may end it, and the class table decides; the
-// end mark behind the block stops the search at the latest, and the block's
-// 8 bytes of room keep each word read inside the buffer. With `kCopy` each
-// word searched is stored into the listing buffer as it is read: what lands
-// behind the text is overwritten by the line end or lies beyond the write
-// position. False, with nothing read or put, for any other line. Pass 2
-// counts no columns.
+// of the listing buffer (ListingSink). False, with nothing read or put, for
+// any other line. Pass 2 counts no columns.
 template <bool kCopy>
 bool ReadWholeLine(AsmState& state) {
     if constexpr (std::endian::native != std::endian::little) return false;
     SourceReader& reader = state.reader;
-    ListingState& listing = state.listing;
     const size_t start = reader.readPosition - 1u;  // where currentChar lies
-    const uint8_t* text = reader.buffer.data() + start;
-    const auto position = static_cast<size_t>(listing.listingWritePosition);
-    uint8_t* out = listing.listingBuffer.data() + position;
-    const size_t room = listing.listingBuffer.size() - position;
-    size_t length = 0;  // of the text searched so far
-    for (;;) {
-        uint64_t word;
-        if (kCopy && length + sizeof word > room) return false;
-        std::memcpy(&word, text + length, sizeof word);
-        if (kCopy) std::memcpy(out + length, &word, sizeof word);
-        uint64_t marks = line_words::Bytes10To31(word);
-        if (marks == 0) {
-            length += sizeof word;
-            continue;
-        }
-        length += static_cast<size_t>(std::countr_zero(marks)) / 8;
-        if (!HasSourceClass(text[length], source_class::kLineText)) break;
-        ++length;
-    }
-    // text[length] ends the text: CR, LF, FF or the end mark. The line end is
+    const uint8_t* bytes = reader.buffer.data();
+    const ListingSink sink(state.listing, start);
+    const size_t end =
+        kCopy ? FindRunEnd<LineTextRun>(bytes, start, sink) : FindRunEnd<LineTextRun>(bytes, start);
+    if (kCopy && end == kNoRunEnd) return false;
+    // bytes[end] ends the text: CR, LF, FF or the end mark. The line end is
     // TakeCrLf's: CR LF and a byte of the block that it leaves alone.
-    const size_t end = start + length;
     uint16_t lineEnd;
-    std::memcpy(&lineEnd, text + length, sizeof lineEnd);
+    std::memcpy(&lineEnd, bytes + end, sizeof lineEnd);
     if (lineEnd != (kLf << 8 | kCr) || end + 2 >= reader.blockLength) return false;
-    uint8_t after = text[length + 2];
+    const uint8_t after = bytes[end + 2];
     if (TakenAfterCrLf(after)) return false;
     if constexpr (kCopy) {
-        if (length + 2 > room) return false;
-        out[length] = kCr;
-        out[length + 1] = kLf;
-        listing.listingWritePosition = static_cast<int>(position + length + 2);
+        if (end + 2 > sink.limit) return false;
+        std::memcpy(sink.buffer + (end + sink.shift), &lineEnd, sizeof lineEnd);
+        state.listing.listingWritePosition = static_cast<int>(end + 2 + sink.shift);
     }
     reader.currentChar = after;
     reader.readPosition = static_cast<uint16_t>(end + 3);
@@ -205,12 +202,10 @@ bool ReadWholeLine(AsmState& state) {
     };
     // The text of the line in one run; a form feed cannot be part of it.
     if (copy) {
-        ConsumeSpan(
-            state, source_class::kLineText, source_words::ControlStops,
-            [&state](const uint8_t* bytes, size_t count) { PutBytes(state, bytes, count); });
+        ConsumeSpan<LineTextRun>(
+            state, [&state](const uint8_t* bytes, size_t count) { PutBytes(state, bytes, count); });
     } else {
-        ConsumeSpan(state, source_class::kLineText, source_words::ControlStops,
-                    [](const uint8_t*, size_t) {});
+        ConsumeSpan<LineTextRun>(state, [](const uint8_t*, size_t) {});
     }
     if (TakeCrLf(state, copy)) return;
     // The line end exactly as the scanner takes it (ScanLineEnd).

@@ -2,8 +2,12 @@
 // Identifiers are looked up in the symbol table as they are scanned, so that
 // mnemonics, directives, registers and operator words arrive classified.
 //
-// The end mark 26 is never consumed here: once it is current, every further
-// token is the end of the source, even inside a string or character constant.
+// Two scans share the rules of the tokens: the fast paths take the common
+// tokens straight from the block, with the reader's state in registers; the
+// general scan takes every token through the reader, the block refilled
+// where a token runs into the next one. The end mark 26 is never consumed
+// here: once it is current, every further token is the end of the source,
+// even inside a string or character constant.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -46,6 +50,115 @@ int DigitValue(uint8_t c, int base) {
 
 uint8_t Current(const AsmState& state) { return state.reader.currentChar; }
 
+// ---------------------------------------------------------------------------
+// The rules of the tokens, which both scans follow.
+
+// The value of `count` digit characters of `base`, read up to the first
+// that is none, which ends the reading silently.
+uint16_t DigitsValue(const uint8_t* digits, size_t count, int base) {
+    uint16_t value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int d = DigitValue(digits[i], base);
+        if (d < 0) break;
+        value = static_cast<uint16_t>(value * base + d);
+    }
+    return value;
+}
+
+// The base that the letter behind a number's digits gives it, O or Q 8 and
+// H 16; such a letter is part of the number. 0 for any other character.
+int SuffixBase(uint8_t after) {
+    const uint8_t letter = Upper(after);
+    if (letter == 'H') return 16;
+    return letter == 'O' || letter == 'Q' ? 8 : 0;
+}
+
+// A number's value from its digit run (its hex digits from a decimal digit
+// on; a '0' in front adds nothing) and the base of the letter behind it
+// (SuffixBase). Without such a letter a last digit B or D gives the base, 2
+// or 10, and is no digit; else the base is 8 after a leading zero, 10
+// without.
+int16_t NumberValue(const uint8_t* run, size_t length, int suffixBase, bool leadingZero) {
+    int base = suffixBase;
+    if (base == 0) {
+        base = leadingZero ? 8 : 10;
+        const uint8_t last = Upper(run[length - 1]);
+        if (last == 'B' || last == 'D') {
+            base = last == 'B' ? 2 : 10;
+            --length;
+        }
+    }
+    return static_cast<int16_t>(DigitsValue(run, length, base));
+}
+
+// The first 8 characters of a name as one word, the first the lowest byte:
+// upper case, blanks behind the name's `length` characters. `raw` holds the
+// name's characters from its first on, as read, and whatever lies behind
+// them. Name characters are below 128, and the only ones from 'a' on are
+// the lower-case letters: those lose the bit 0x20. A carry from a byte
+// behind the name only reaches higher bytes, which are behind the name too
+// and are replaced by blanks.
+uint64_t PackName(uint64_t raw, size_t length) {
+    uint64_t word = raw - (((raw + 0x1F1F1F1F1F1F1F1Fu) & source_words::kHighs) >> 2);
+    if (length < 8) {
+        const uint64_t keep = (uint64_t{1} << (8 * length)) - 1;
+        word = (word & keep) | (0x2020202020202020u & ~keep);
+    }
+    return word;
+}
+
+// PackName for the name in the block that starts with c, its second
+// character at `pos` and its end at `end` (little-endian hosts): pos is at
+// most blockLength, so the 8 bytes read lie in the buffer.
+uint64_t NameWord(const uint8_t* bytes, uint8_t c, size_t pos, size_t end) {
+    uint64_t raw;
+    std::memcpy(&raw, bytes + pos, sizeof raw);
+    return PackName((raw << 8) | c, end - pos + 1);
+}
+
+// Stores a word of PackName as the token's name, its first byte first.
+void SetTokenName(Token& token, uint64_t word) {
+    if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
+    std::memcpy(token.name.chars.data(), &word, sizeof word);
+    token.name.length = 8;
+}
+
+// Steps over the source for a rule that both scans follow: through the
+// reader, or over the block in registers. Over the block a rule runs up to
+// the sentinel behind it at the latest; its caller then checks that it
+// stopped inside the block.
+struct ReaderSteps {
+    AsmState& state;
+    uint8_t Current() const { return state.reader.currentChar; }
+    void Advance() { NextChar(state); }
+};
+struct BlockSteps {
+    const uint8_t* bytes;
+    size_t at;  // the place of the current character
+    uint8_t Current() const { return bytes[at]; }
+    void Advance() { ++at; }
+};
+
+// A line end, from its first character (CR, LF or FF) on: after CR or FF
+// one LF, which makes the pair one line end (an LF after an LF is a line
+// end of its own, as editors count them); then one FF.
+template <typename Steps>
+void PassLineEnd(Steps& steps, bool startsWithLineFeed) {
+    steps.Advance();
+    if (!startsWithLineFeed && steps.Current() == kLineFeed) steps.Advance();
+    if (steps.Current() == kFormFeed) steps.Advance();
+}
+
+// The column after a comment that starts behind the column `column`
+// (counted modulo 256): that column less 2, when it is above 2.
+unsigned ColumnAfterComment(unsigned column) {
+    const uint8_t start = static_cast<uint8_t>(column);
+    return start > 2 ? start - 2u : start;
+}
+
+// ---------------------------------------------------------------------------
+// The general scan: every token, through the reader.
+
 void SkipBlanks(AsmState& state) { ConsumeRun(state, IsBlank, Drop); }
 
 // Digits of `base` straight from the source ($1F, 0x1F, B'101 and the like).
@@ -60,33 +173,21 @@ void SkipBlanks(AsmState& state) { ConsumeRun(state, IsBlank, Drop); }
     state.token.value = static_cast<int16_t>(value);
 }
 
-// The digit run of a number, starting with the '0' that stands for a leading
-// zero. 255 digit characters fit behind it; the rest of a longer run is
-// consumed and dropped. Only the first `length` characters are ever read, so
-// the array is left uninitialised: clearing it would cost more than most
-// numbers take to scan.
+// The digit run of a number for NumberValue, behind a '0': the leading zero
+// itself, or one put in front. 255 digit characters fit behind it; the rest
+// of a longer run is consumed and dropped. Only the first `length`
+// characters are ever read, so the array is left uninitialised: clearing it
+// would cost more than most numbers take to scan.
 struct DigitRun {
     std::array<uint8_t, 256> chars;
-    int length = 0;
+    size_t length = 0;
     void Append(uint8_t c) {
-        if (length < static_cast<int>(chars.size())) chars[length++] = c;
-    }
-    void DropLast() { --length; }  // never below the leading '0'
-    uint8_t Last() const { return chars[length - 1]; }
-    // Reads the run in `base`, stopping silently at the first non-digit.
-    int16_t Read(int base) const {
-        uint16_t value = 0;
-        for (int i = 0; i < length; ++i) {
-            int d = DigitValue(chars[i], base);
-            if (d < 0) break;
-            value = static_cast<uint16_t>(value * base + d);
-        }
-        return static_cast<int16_t>(value);
+        if (length < chars.size()) chars[length++] = c;
     }
 };
 
 [[gnu::noinline]] void ScanNumber(AsmState& state) {
-    bool leadingZero = Current(state) == '0';
+    const bool leadingZero = Current(state) == '0';
     if (leadingZero) NextChar(state);
     if (Upper(Current(state)) == 'X') {
         NextChar(state);
@@ -96,73 +197,46 @@ struct DigitRun {
     DigitRun run;
     run.Append('0');
     ConsumeRun(state, IsHexDigit, [&run](uint8_t c) { run.Append(c); });
-    uint8_t suffix = Upper(Current(state));
-    int base = leadingZero ? 8 : 10;
-    if (suffix == 'O' || suffix == 'Q' || suffix == 'H') {
-        base = suffix == 'H' ? 16 : 8;
-        NextChar(state);
-    } else if (run.length > 1 && Upper(run.Last()) == 'B') {
-        run.DropLast();
-        base = 2;
-    } else if (run.length > 1 && Upper(run.Last()) == 'D') {
-        run.DropLast();
-        base = 10;
-    }
+    const int suffixBase = SuffixBase(Current(state));
+    if (suffixBase != 0) NextChar(state);
     state.token.kind = Kind::Number;
-    state.token.value = run.Read(base);
+    state.token.value = NumberValue(run.chars.data(), run.length, suffixBase, leadingZero);
 }
 
-// The characters of a name, the first at the lowest address, as one word:
-// blank-padded, upper case. Gathered one by one through the reader.
+// The name that starts with `first`, gathered one character at a time
+// through the reader: for a name that runs into the next block.
 [[gnu::noinline]] uint64_t GatherNameByBytes(AsmState& state, uint8_t first) {
-    uint64_t packed = 0x2020202020202000u | Upper(first);
-    unsigned shift = 8;
-    ConsumeRun(state, IsNameChar, [&packed, &shift](uint8_t c) {
-        if (shift < 64) {
-            packed ^= static_cast<uint64_t>(Upper(c) ^ ' ') << shift;
-            shift += 8;
-        }
+    uint64_t raw = first;
+    size_t length = 1;
+    ConsumeRun(state, IsNameChar, [&raw, &length](uint8_t c) {
+        if (length < 8) raw |= static_cast<uint64_t>(c) << (8 * length++);
     });
-    if constexpr (std::endian::native == std::endian::little) return packed;
-    return __builtin_bswap64(packed);
+    return PackName(raw, length);
 }
 
-// The same when the whole name lies in the block buffer (all but a name that
-// runs into the next block): its first 8 characters read as one word,
-// upper-cased and blank-filled word-wise.
-bool GatherNameInBlock(AsmState& state, uint64_t& word) {
-    SourceReader& reader = state.reader;
+// The same for a name whose rest lies in the block: false, with nothing
+// consumed, when it may go on in the next block.
+bool GatherNameInBlock(AsmState& state, uint8_t first, uint64_t& word) {
     if constexpr (std::endian::native != std::endian::little) return false;
-    if (reader.readPosition < 2) return false;  // the first character was in the last block
+    SourceReader& reader = state.reader;
     const uint8_t* bytes = reader.buffer.data();
-    size_t start = reader.readPosition - 2u;
-    size_t end = reader.readPosition - 1u;
-    while (IsNameChar(bytes[end])) ++end;
-    if (end >= reader.blockLength) return false;  // the name may go on in the next block
-    size_t length = end - start;
-    std::memcpy(&word, bytes + start, sizeof word);
-    // Name characters are below 128, and the only ones from 'a' on are the
-    // lower-case letters: those lose the bit 0x20.
-    word -= ((word + 0x1F1F1F1F1F1F1F1Fu) & source_words::kHighs) >> 2;
-    if (length < 8) {
-        uint64_t keep = (uint64_t{1} << (8 * length)) - 1;
-        word = (word & keep) | (0x2020202020202020u & ~keep);
-    }
-    unsigned consumed = static_cast<unsigned>(end - (reader.readPosition - 1u));
+    const size_t pos = reader.readPosition - 1u;  // the second character's place
+    const size_t end = ClassRunEnd(bytes, pos, source_class::kNameChar);
+    if (end >= reader.blockLength) return false;
+    word = NameWord(bytes, first, pos, end);
     reader.currentChar = bytes[end];
     reader.readPosition = static_cast<uint16_t>(end + 1);
-    if (state.inPassOne) reader.column = static_cast<uint8_t>(reader.column + consumed);
+    if (state.inPassOne) reader.column = static_cast<uint8_t>(reader.column + (end - pos));
     return true;
 }
 
 // The first character has been consumed and is text[0].
 void ScanIdentifier(AsmState& state) {
     Token& token = state.token;
+    const auto first = static_cast<uint8_t>(token.text[0]);
     uint64_t word;
-    if (!GatherNameInBlock(state, word))
-        word = GatherNameByBytes(state, static_cast<uint8_t>(token.text[0]));
-    std::memcpy(token.name.chars.data(), &word, sizeof word);
-    token.name.length = 8;
+    if (!GatherNameInBlock(state, first, word)) word = GatherNameByBytes(state, first);
+    SetTokenName(token, word);
     if (Current(state) == ':') {
         NextChar(state);
         token.kind = Kind::Label;
@@ -217,21 +291,16 @@ bool IsCharConstantStop(uint8_t c) {
 }
 
 [[gnu::noinline]] void ScanComment(AsmState& state) {
-    uint8_t start = state.reader.column;
-    ConsumeSpan(state, source_class::kCommentText, source_words::ControlStops,
-                [](const uint8_t*, size_t) {});
+    const uint8_t start = state.reader.column;
+    ConsumeSpan<CommentTextRun>(state, [](const uint8_t*, size_t) {});
     state.token.kind = Kind::Blank;
-    state.reader.column = start > 2 ? static_cast<uint8_t>(start - 2) : start;
+    state.reader.column = static_cast<uint8_t>(ColumnAfterComment(start));
 }
 
-// A line end: CR, LF or FF; after CR or FF one LF, which makes the pair one
-// line end (LF LF is two, as an editor counts them); then one FF.
 void ScanLineEnd(AsmState& state) {
     state.token.kind = Kind::EndOfLine;
-    const uint8_t first = Current(state);
-    NextChar(state);
-    if (first != kLineFeed && Current(state) == kLineFeed) NextChar(state);
-    if (Current(state) == kFormFeed) NextChar(state);
+    ReaderSteps steps{state};
+    PassLineEnd(steps, Current(state) == kLineFeed);
 }
 
 [[gnu::noinline]] void ScanUnrecognized(AsmState& state) {
@@ -318,7 +387,7 @@ constexpr int PrefixBase(uint8_t c) {
 }
 
 // What the first character of a token starts.
-enum class Start : uint8_t {
+enum class TokenStart : uint8_t {
     Unrecognized,
     Blank,
     LetterOrPrefix,  // B D H O Q X: a prefixed constant or a name
@@ -334,28 +403,28 @@ enum class Start : uint8_t {
     Single,
 };
 
-constexpr std::array<Start, 256> MakeStarts() {
-    std::array<Start, 256> starts{};
+constexpr std::array<TokenStart, 256> MakeTokenStarts() {
+    std::array<TokenStart, 256> starts{};
     for (int c = 'A'; c <= 'Z'; ++c) {
-        Start start =
-            PrefixBase(static_cast<uint8_t>(c)) != 0 ? Start::LetterOrPrefix : Start::Name;
+        TokenStart start = PrefixBase(static_cast<uint8_t>(c)) != 0 ? TokenStart::LetterOrPrefix
+                                                                    : TokenStart::Name;
         starts[c] = start;
         starts[c + 32] = start;
     }
-    starts['.'] = starts['_'] = Start::Name;
-    for (int c = '0'; c <= '9'; ++c) starts[c] = Start::Digit;
-    starts[' '] = starts[kTab] = Start::Blank;
-    starts['$'] = Start::Dollar;
-    starts[kReturn] = starts[kLineFeed] = starts[kFormFeed] = Start::LineEnd;
-    starts['"'] = Start::String;
-    starts['\''] = Start::Character;
-    starts[';'] = Start::Comment;
-    starts['>'] = starts['<'] = Start::Angle;
-    starts[kEndMark] = Start::EndMark;
-    for (const SingleCharKind& entry : kSingleChars) starts[entry.c] = Start::Single;
+    starts['.'] = starts['_'] = TokenStart::Name;
+    for (int c = '0'; c <= '9'; ++c) starts[c] = TokenStart::Digit;
+    starts[' '] = starts[kTab] = TokenStart::Blank;
+    starts['$'] = TokenStart::Dollar;
+    starts[kReturn] = starts[kLineFeed] = starts[kFormFeed] = TokenStart::LineEnd;
+    starts['"'] = TokenStart::String;
+    starts['\''] = TokenStart::Character;
+    starts[';'] = TokenStart::Comment;
+    starts['>'] = starts['<'] = TokenStart::Angle;
+    starts[kEndMark] = TokenStart::EndMark;
+    for (const SingleCharKind& entry : kSingleChars) starts[entry.c] = TokenStart::Single;
     return starts;
 }
-constexpr std::array<Start, 256> kStarts = MakeStarts();
+constexpr std::array<TokenStart, 256> kTokenStarts = MakeTokenStarts();
 
 // The general scan of one token, for every token from any place of the
 // block (blank tokens included).
@@ -366,48 +435,48 @@ constexpr std::array<Start, 256> kStarts = MakeStarts();
     token.symbol = nullptr;
     token.text.Clear();
     token.text.Append(static_cast<char>(c));
-    switch (kStarts[c]) {
-        case Start::Blank:
+    switch (kTokenStarts[c]) {
+        case TokenStart::Blank:
             token.kind = Kind::Blank;
             SkipBlanks(state);
             break;
-        case Start::LetterOrPrefix:
+        case TokenStart::LetterOrPrefix:
             ScanLetterOrPrefix(state, PrefixBase(c));
             break;
-        case Start::Name:
+        case TokenStart::Name:
             NextChar(state);
             ScanIdentifier(state);
             break;
-        case Start::Digit:
+        case TokenStart::Digit:
             ScanNumber(state);
             break;
-        case Start::Dollar:
+        case TokenStart::Dollar:
             NextChar(state);
             ReadPrefixedConstant(state, 16);
             break;
-        case Start::LineEnd:
+        case TokenStart::LineEnd:
             ScanLineEnd(state);
             break;
-        case Start::String:
+        case TokenStart::String:
             ScanString(state);
             break;
-        case Start::Character:
+        case TokenStart::Character:
             ScanCharacterConstant(state);
             break;
-        case Start::Comment:
+        case TokenStart::Comment:
             ScanComment(state);
             break;
-        case Start::Angle:
+        case TokenStart::Angle:
             ScanAngle(state, c == '>' ? Kind::Greater : Kind::Less,
                       c == '>' ? Kind::Shr : Kind::Shl);
             break;
-        case Start::EndMark:
+        case TokenStart::EndMark:
             ScanEndOfSource(state);
             break;
-        case Start::Single:
+        case TokenStart::Single:
             ScanSingleChar(state);
             break;
-        case Start::Unrecognized:
+        case TokenStart::Unrecognized:
             ScanUnrecognized(state);
             break;
     }
@@ -422,17 +491,17 @@ constexpr std::array<Start, 256> kStarts = MakeStarts();
     } while (state.token.kind == Kind::Blank);
 }
 
-// The fast paths below take the common tokens straight from the block, with
-// the reader's state in registers: `c` is the current character, `pos` the
+// ---------------------------------------------------------------------------
+// The fast paths take the common tokens straight from the block, with the
+// reader's state in registers: `c` is the current character, `pos` the
 // place of the byte after it, `column` the column so far (stored modulo
 // 256). A byte at a place below blockLength is a byte of the source; the
 // byte at blockLength is the sentinel 26, so a run of name characters,
 // digits, blanks or comment text stops there at the latest. A token that may
 // reach beyond the block is left to the general scan, which refills it; so
-// is every token of a rarer kind. Each fast path does exactly what the
-// general scan would, column by column. With `afterBlanks` (NextToken) the
-// blanks and a comment before the token have been passed over in registers
-// only, and the general scan passes them over once more.
+// is every token of a rarer kind. With `afterBlanks` (NextToken) the blanks
+// and a comment before the token have been passed over in registers only,
+// and the general scan passes them over once more.
 
 // The general scan a fast path leaves its token to, the reader unchanged.
 template <bool afterBlanks>
@@ -443,38 +512,38 @@ void ScanInGeneral(AsmState& state) {
         ScanAnyToken(state);
 }
 
-// What the first character of a token starts, for the fast paths. A line
-// end that starts with LF (LineFeed) takes no LF after it, one that starts
-// with CR or FF (LineEnd) does.
-enum class Common : uint8_t { Other, Name, Single, LineEnd, Blank, Digit, Comment, LineFeed };
+// The fast path of the token a character starts; Other for none. A line end
+// that starts with LF (LineFeed) takes no LF after it, one that starts with
+// CR or FF (LineEnd) does.
+enum class FastStart : uint8_t { Other, Name, Single, LineEnd, Blank, Digit, Comment, LineFeed };
 
-constexpr Common CommonOf(Start start) {
+constexpr FastStart FastStartOf(TokenStart start) {
     switch (start) {
-        case Start::Name:
-        case Start::LetterOrPrefix:
-            return Common::Name;
-        case Start::Single:
-            return Common::Single;
-        case Start::LineEnd:
-            return Common::LineEnd;
-        case Start::Blank:
-            return Common::Blank;
-        case Start::Digit:
-            return Common::Digit;
-        case Start::Comment:
-            return Common::Comment;
+        case TokenStart::Name:
+        case TokenStart::LetterOrPrefix:
+            return FastStart::Name;
+        case TokenStart::Single:
+            return FastStart::Single;
+        case TokenStart::LineEnd:
+            return FastStart::LineEnd;
+        case TokenStart::Blank:
+            return FastStart::Blank;
+        case TokenStart::Digit:
+            return FastStart::Digit;
+        case TokenStart::Comment:
+            return FastStart::Comment;
         default:
-            return Common::Other;
+            return FastStart::Other;
     }
 }
 
-constexpr std::array<Common, 256> MakeCommons() {
-    std::array<Common, 256> commons{};
-    for (int c = 0; c < 256; ++c) commons[c] = CommonOf(kStarts[c]);
-    commons[kLineFeed] = Common::LineFeed;
-    return commons;
+constexpr std::array<FastStart, 256> MakeFastStarts() {
+    std::array<FastStart, 256> starts{};
+    for (int c = 0; c < 256; ++c) starts[c] = FastStartOf(kTokenStarts[c]);
+    starts[kLineFeed] = FastStart::LineFeed;
+    return starts;
 }
-constexpr std::array<Common, 256> kCommons = MakeCommons();
+constexpr std::array<FastStart, 256> kFastStarts = MakeFastStarts();
 
 // Stores the reader's state after a token that ends before `pos - 1` (whose
 // byte becomes the current character), at `column`.
@@ -501,33 +570,12 @@ void StartToken(Token& token, uint8_t c, unsigned column) {
     token.kind = token.symbol->kind;
 }
 
-// The first 8 characters of the name that starts with c, its second
-// character at `pos` and its end at `end`, as one word, c the lowest byte:
-// pos is at most blockLength, so the 8 bytes read lie in the buffer. Name
-// characters are below 128, and the only ones from 'a' on are the
-// lower-case letters: those lose the bit 0x20. A carry or borrow from a
-// byte behind the name only reaches higher bytes, which are behind the name
-// too and are replaced by blanks.
-uint64_t NameWord(const uint8_t* bytes, uint8_t c, size_t pos, size_t end) {
-    uint64_t word;
-    std::memcpy(&word, bytes + pos, sizeof word);
-    word = (word << 8) | c;
-    word -= ((word + 0x1F1F1F1F1F1F1F1Fu) & source_words::kHighs) >> 2;
-    const size_t length = end - pos + 1;
-    if (length < 8) {
-        uint64_t keep = (uint64_t{1} << (8 * length)) - 1;
-        word = (word & keep) | (0x2020202020202020u & ~keep);
-    }
-    return word;
-}
-
 // The fields of a name or label token but its symbol and kind.
 void StartNameToken(Token& token, uint8_t c, unsigned column, uint64_t word) {
     token.column = static_cast<uint8_t>(column + 1);
     token.text.length = 1;
     token.text.chars[0] = static_cast<char>(c);
-    std::memcpy(token.name.chars.data(), &word, sizeof word);
-    token.name.length = 8;
+    SetTokenName(token, word);
 }
 
 // A label (TakeName): the name and its ':', which must lie in the block too.
@@ -548,10 +596,8 @@ template <bool afterBlanks>
 template <bool afterBlanks>
 [[gnu::noinline]] void TakeName(AsmState& state, uint8_t c, size_t pos, unsigned column) {
     const uint8_t* bytes = state.reader.buffer.data();
-    const uint8_t* last = bytes + pos;
-    while (IsNameChar(*last)) ++last;
-    const size_t end = static_cast<size_t>(last - bytes);
-    const uint8_t next = *last;
+    const size_t end = ClassRunEnd(bytes, pos, source_class::kNameChar);
+    const uint8_t next = bytes[end];
     if (next == ':') return TakeLabel<afterBlanks>(state, c, pos, column, end);
     if (end >= state.reader.blockLength || next == '\'') return ScanInGeneral<afterBlanks>(state);
     const uint64_t word = NameWord(bytes, c, pos, end);
@@ -567,49 +613,22 @@ template <bool afterBlanks>
     token.kind = symbol->kind;
 }
 
-// Reads `count` digit characters of `base` onto `value`, stopping silently
-// at the first that is none (as DigitRun::Read); false when it stopped.
-bool ReadDigits(uint16_t& value, const uint8_t* digits, size_t count, int base) {
-    for (size_t i = 0; i < count; ++i) {
-        int d = DigitValue(digits[i], base);
-        if (d < 0) return false;
-        value = static_cast<uint16_t>(value * base + d);
-    }
-    return true;
-}
-
-// A number (ScanNumber) whose digits and suffix lie in the block: the digit
-// run is c and the hex digits behind it (a leading '0' only adds a zero
-// digit). Left to the general scan for 0X, or a run too long for the 255
-// digits ScanNumber keeps.
+// A number whose digits and base letter lie in the block: its digit run is
+// c and the hex digits behind it. Left to the general scan for 0X, or for a
+// run too long for the 255 digits the general scan keeps.
 template <bool afterBlanks>
 [[gnu::noinline]] void TakeNumber(AsmState& state, uint8_t c, size_t pos, unsigned column) {
     const uint8_t* bytes = state.reader.buffer.data();
-    const size_t blockLength = state.reader.blockLength;
-    size_t end = pos;
-    while (IsHexDigit(bytes[end])) ++end;
-    const uint8_t suffix = Upper(bytes[end]);
-    const bool suffixBase = suffix == 'O' || suffix == 'Q' || suffix == 'H';
-    if (end + suffixBase >= blockLength || end - pos > 200 || (c == '0' && suffix == 'X'))
+    const size_t end = ClassRunEnd(bytes, pos, source_class::kHexDigit);
+    const uint8_t after = bytes[end];
+    const int suffixBase = SuffixBase(after);
+    const size_t taken = end + (suffixBase != 0);  // where the next token starts
+    if (taken >= state.reader.blockLength || end - pos > 200 || (c == '0' && Upper(after) == 'X'))
         return ScanInGeneral<afterBlanks>(state);
-    int base = c == '0' ? 8 : 10;
-    size_t digitsEnd = end;  // the end of the run read behind c
-    if (suffixBase) {
-        base = suffix == 'H' ? 16 : 8;
-    } else if (end > pos && Upper(bytes[end - 1]) == 'B') {
-        base = 2;
-        --digitsEnd;
-    } else if (end > pos && Upper(bytes[end - 1]) == 'D') {
-        base = 10;
-        --digitsEnd;
-    }
-    uint16_t value = 0;
-    if (ReadDigits(value, &c, 1, base)) ReadDigits(value, bytes + pos, digitsEnd - pos, base);
     Token& token = state.token;
     StartToken(token, c, column);
     token.kind = Kind::Number;
-    token.value = static_cast<int16_t>(value);
-    const size_t taken = end + suffixBase;  // the suffix of a base is consumed
+    token.value = NumberValue(bytes + pos - 1, end - pos + 1, suffixBase, c == '0');
     SetReaderAt(state.reader, taken + 1, column + static_cast<unsigned>(taken - pos + 1));
 }
 
@@ -625,54 +644,21 @@ void TakeSingle(AsmState& state, uint8_t c, size_t pos, unsigned column) {
     SetReaderAt(state.reader, pos + 1, column + 1);
 }
 
-// A line end (ScanLineEnd): the character, then one LF unless `c` is LF
-// itself, then one FF.
+// A line end that lies in the block; `lineFeed` when c is LF.
 template <bool afterBlanks, bool lineFeed>
 void TakeLineEnd(AsmState& state, uint8_t c, size_t pos, unsigned column) {
-    const uint8_t* bytes = state.reader.buffer.data();
-    size_t end = pos;
-    if (!lineFeed && bytes[end] == kLineFeed) ++end;
-    if (bytes[end] == kFormFeed) ++end;
+    BlockSteps steps{state.reader.buffer.data(), pos - 1};
+    PassLineEnd(steps, lineFeed);
+    const size_t end = steps.at;
     if (end >= state.reader.blockLength) return ScanInGeneral<afterBlanks>(state);
     StartToken(state.token, c, column);
     state.token.kind = Kind::EndOfLine;
     SetReaderAt(state.reader, end + 1, column + static_cast<unsigned>(end - pos + 1));
 }
 
-// The place of the first byte from `pos` on that is not blank.
-size_t BlanksEnd(const uint8_t* bytes, size_t pos) {
-    while (IsBlank(bytes[pos])) ++pos;
-    return pos;
-}
-
-// The place of the first byte from `pos` on that is not comment text (a
-// control character other than TAB, the sentinel at the latest), searched a
-// word at a time as in ConsumeSpan.
-size_t CommentEnd(const uint8_t* bytes, size_t pos) {
-    for (;;) {
-        uint64_t word;
-        std::memcpy(&word, bytes + pos, sizeof word);
-        uint64_t marks = source_words::ControlStops(word);
-        if (marks == 0) {
-            pos += sizeof word;
-            continue;
-        }
-        pos += static_cast<size_t>(std::countr_zero(marks)) / 8;
-        if (!HasSourceClass(bytes[pos], source_class::kCommentText)) return pos;
-        ++pos;
-    }
-}
-
-// The column after a comment (ScanComment) that starts at `column`: its own
-// column less 2.
-unsigned ColumnAfterComment(unsigned column) {
-    const uint8_t start = static_cast<uint8_t>(column);
-    return start > 2 ? start - 2u : start;
-}
-
 // A blank token of blanks (ScanToken only).
 void TakeBlanks(AsmState& state, uint8_t c, size_t pos, unsigned column) {
-    const size_t end = BlanksEnd(state.reader.buffer.data(), pos);
+    const size_t end = ClassRunEnd(state.reader.buffer.data(), pos, source_class::kBlank);
     if (end >= state.reader.blockLength) return ScanAnyToken(state);
     StartToken(state.token, c, column);
     state.token.kind = Kind::Blank;
@@ -681,7 +667,7 @@ void TakeBlanks(AsmState& state, uint8_t c, size_t pos, unsigned column) {
 
 // A comment as a blank token (ScanToken only).
 [[gnu::noinline]] void TakeComment(AsmState& state, uint8_t c, size_t pos, unsigned column) {
-    const size_t end = CommentEnd(state.reader.buffer.data(), pos);
+    const size_t end = FindRunEnd<CommentTextRun>(state.reader.buffer.data(), pos);
     if (end >= state.reader.blockLength) return ScanAnyToken(state);
     StartToken(state.token, c, column);
     state.token.kind = Kind::Blank;
@@ -696,14 +682,14 @@ template <bool afterBlanks>
 [[gnu::always_inline]] inline void TakeInBlock(AsmState& state, uint8_t c, size_t pos,
                                                unsigned column) {
     // By the frequency of the kinds.
-    const Common common = kCommons[c];
-    if (common == Common::Name) return TakeName<afterBlanks>(state, c, pos, column);
-    if (common == Common::Single) return TakeSingle<afterBlanks>(state, c, pos, column);
-    if (common == Common::LineEnd) return TakeLineEnd<afterBlanks, false>(state, c, pos, column);
-    if (!afterBlanks && common == Common::Blank) return TakeBlanks(state, c, pos, column);
-    if (common == Common::Digit) return TakeNumber<afterBlanks>(state, c, pos, column);
-    if (!afterBlanks && common == Common::Comment) return TakeComment(state, c, pos, column);
-    if (common == Common::LineFeed) return TakeLineEnd<afterBlanks, true>(state, c, pos, column);
+    const FastStart start = kFastStarts[c];
+    if (start == FastStart::Name) return TakeName<afterBlanks>(state, c, pos, column);
+    if (start == FastStart::Single) return TakeSingle<afterBlanks>(state, c, pos, column);
+    if (start == FastStart::LineEnd) return TakeLineEnd<afterBlanks, false>(state, c, pos, column);
+    if (!afterBlanks && start == FastStart::Blank) return TakeBlanks(state, c, pos, column);
+    if (start == FastStart::Digit) return TakeNumber<afterBlanks>(state, c, pos, column);
+    if (!afterBlanks && start == FastStart::Comment) return TakeComment(state, c, pos, column);
+    if (start == FastStart::LineFeed) return TakeLineEnd<afterBlanks, true>(state, c, pos, column);
     return ScanInGeneral<afterBlanks>(state);
 }
 
@@ -711,7 +697,7 @@ template <bool afterBlanks>
 // makes a blank token. What ends it is a control character, never a blank.
 [[gnu::noinline]] void TakeAfterComment(AsmState& state, size_t pos, unsigned column) {
     const uint8_t* bytes = state.reader.buffer.data();
-    const size_t end = CommentEnd(bytes, pos);
+    const size_t end = FindRunEnd<CommentTextRun>(bytes, pos);
     if (end >= state.reader.blockLength) return NextTokenInGeneral(state);
     return TakeInBlock<true>(state, bytes[end], end + 1, ColumnAfterComment(column));
 }
@@ -729,7 +715,7 @@ template <bool afterBlanks>
     size_t pos = reader.readPosition;
     unsigned column = reader.column;
     if (afterBlanks && IsBlank(c)) {
-        size_t end = BlanksEnd(bytes, pos);
+        const size_t end = ClassRunEnd(bytes, pos, source_class::kBlank);
         if (end >= reader.blockLength) return NextTokenInGeneral(state);
         column += static_cast<unsigned>(end - pos + 1);
         c = bytes[end];

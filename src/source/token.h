@@ -23,10 +23,10 @@ struct SourceReader {
     // behind the block let a run be searched a word at a time.
     std::array<uint8_t, kSourceBlock + 8> buffer{};
     uint16_t blockLength = 0;
-    uint16_t readPosition = 0;
-    bool exhausted = false;     // sourceExhausted
-    uint8_t currentChar = kEndMark;  // CurrentChar
-    uint8_t column = 0;         // wraps at 256; counted in pass 1 only
+    uint16_t readPosition = 0;       // the place of the byte after currentChar
+    bool exhausted = false;          // the file has given its last block
+    uint8_t currentChar = kEndMark;  // the byte the reader is at
+    uint8_t column = 0;              // wraps at 256; counted in pass 1 only
 };
 
 // The one current token of pass 1; a plain value, copied to keep labels.

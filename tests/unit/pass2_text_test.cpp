@@ -6,7 +6,6 @@
 #include <string>
 
 #include "pass2/hex_pairs.h"
-#include "pass2/line_words.h"
 #include "pass2/pass2.h"
 
 namespace {
@@ -19,28 +18,6 @@ TEST(HexPairs, EveryByteGivesItsTwoUpperCaseDigits) {
         hex_pairs::Put(out, static_cast<uint8_t>(b));
         EXPECT_EQ(std::string(out, 2), expected) << b;
         EXPECT_EQ(out[2], '?') << "wrote past the pair for " << b;
-    }
-}
-
-// Every byte value at every place of a word, among neighbours that would
-// carry or borrow into it in a plain subtraction: exactly 10..31 are marked.
-TEST(LineWords, Bytes10To31MarksExactlyThoseBytes) {
-    const uint8_t neighbours[] = {0x00, 0x09, 0x0A, 0x1F, 0x20, 'A', 0x7F, 0x80, 0xFF};
-    auto marked = [](uint8_t b) { return b >= 10 && b <= 31; };
-    for (uint8_t neighbour : neighbours) {
-        for (int place = 0; place < 8; ++place) {
-            for (int b = 0; b < 256; ++b) {
-                uint64_t word = 0;
-                uint64_t expected = 0;
-                for (int i = 0; i < 8; ++i) {
-                    auto byte = static_cast<uint8_t>(i == place ? b : neighbour);
-                    word |= static_cast<uint64_t>(byte) << (8 * i);
-                    if (marked(byte)) expected |= uint64_t{0x80} << (8 * i);
-                }
-                ASSERT_EQ(line_words::Bytes10To31(word), expected)
-                    << "byte " << b << " at " << place << " among " << int{neighbour};
-            }
-        }
     }
 }
 

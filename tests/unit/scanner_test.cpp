@@ -490,7 +490,8 @@ TEST(Scanner, TokensAreTheSameWhereverTheBlockEnds) {
     const std::string line =
         "lab1:\tmov  a,@r0 ; x\r\n\tJMP LONGNAME9\t\r\n" + std::string("B'101' h x: ~ << \n\n\f") +
         "Q\r\f_.a9:,\r\n" +
-        std::string("\t.db 12,0FH,101b,12d,017,0x1F,7q,0,1b,0d,09,8q,0b,99999,0AbCdEfH ;c\r\n");
+        std::string("\t.db 12,0FH,101b,12d,017,0x1F,7q,0,1b,0d,09,8q,0b,99999,0AbCdEfH ;c\r\n") +
+        "1dh 1Bh 17o 00x1 1x\t;\ta\tb\r\n";
     for (bool next : {false, true}) {
         SCOPED_TRACE(next ? "NextToken" : "ScanToken");
         const std::vector<std::string> expected = TokensAt(line, 0, next);
