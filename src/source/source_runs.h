@@ -76,12 +76,14 @@ constexpr uint64_t BytesEqual(uint64_t word, uint8_t c) {
     return BytesBelow(word ^ (kOnes * c), 1);
 }
 
-// Marks the control characters but TAB. A later byte may be marked by a
-// borrow; and backspaces (8) right behind a TAB in the same word go
-// unmarked, as the TAB's borrow in the test for 9 makes them look like TABs
-// too, so that a search for a comment's end passes over them.
+// Marks exactly the control characters but TAB (bytes 0..31 other than 9):
+// each byte is tested on its own, as in Bytes10To31, so that no borrow from
+// a TAB can hide a backspace behind it.
 constexpr uint64_t ControlsButTab(uint64_t word) {
-    return BytesBelow(word, 32) & ~BytesEqual(word, 9);
+    uint64_t low = word & kLows;
+    uint64_t below32 = kOnes * (127 + 32) - low;  // high bit set when low < 32
+    uint64_t notTab = (low ^ kOnes * 9) + kLows;  // high bit set when low != 9
+    return below32 & notTab & ~word & kHighs;     // and not 128 or above
 }
 
 // Marks exactly the bytes 10..31: each byte is tested on its own, its low
@@ -95,8 +97,8 @@ constexpr uint64_t Bytes10To31(uint64_t word) {
 }  // namespace source_words
 
 // The runs searched a word at a time: a class, and the word test that marks
-// at least the first byte of a word that ends a run of it (when one does;
-// but see ControlsButTab). The class table decides each marked byte.
+// at least the first byte of a word that ends a run of it (when one does).
+// The class table decides each marked byte.
 struct CommentTextRun {
     static constexpr uint8_t kClass = source_class::kCommentText;
     static constexpr uint64_t Stops(uint64_t word) { return source_words::ControlsButTab(word); }

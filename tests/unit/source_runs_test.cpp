@@ -55,9 +55,6 @@ void CheckRunEnds(const std::vector<uint8_t>& neighbours) {
         for (size_t place = 0; place < kLength; ++place) {
             for (int b = 0; b < 256; ++b) {
                 const auto byte = static_cast<uint8_t>(b);
-                // The comment test's blind spot (see ControlsButTab): a
-                // backspace in the word of a TAB before it.
-                if (Run::kClass == source_class::kCommentText && neighbour == 9 && b == 8) continue;
                 std::string text(kLength, static_cast<char>(neighbour));
                 text[place] = static_cast<char>(byte);
                 const std::vector<uint8_t> bytes = Block(text);
