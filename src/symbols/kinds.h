@@ -18,9 +18,11 @@ constexpr uint8_t Label = 24;
 constexpr uint8_t Mod = 25, Plus = 31, Minus = 33, And = 34, Or = 36, Xor = 37, Star = 38,
                   Slash = 39, Shl = 40, Shr = 41, Not = 42;
 // Punctuation, constants and line ends.
-constexpr uint8_t RightParen = 43, LeftParen = 44, EndOfLine = 45, EndOfSource = 46,
-                  Number = 47, String = 54, LeftBracket = 56, RightBracket = 57, Greater = 58,
-                  Less = 59, Equals = 63, Comma = 65;
+constexpr uint8_t RightParen = 43, LeftParen = 44, EndOfLine = 45, EndOfSource = 46, Number = 47,
+                  String = 54, LeftBracket = 56, RightBracket = 57, Comma = 65;
+// The comparisons, 58..63 (the expression elements carry the same codes).
+constexpr uint8_t Greater = 58, Less = 59, NotEqual = 60, LessEqual = 61, GreaterEqual = 62,
+                  Equals = 63;
 constexpr uint8_t Blank = 71;
 constexpr uint8_t Undefined = 72;  // a name never defined
 
