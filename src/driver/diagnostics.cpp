@@ -64,6 +64,8 @@ constexpr std::string_view kMessageTable[kMessageCount + 1] = {
     "Wauto increment not allowed",
     "Windirection not allowed",
     "Wright bracket expected",
+    "Ealignment must be a power of 2 from 1 to 2048",
+    "Eassertion failed",
 };
 // clang-format on
 
@@ -92,6 +94,12 @@ char MessageClass(int code) {
 std::string_view MessageText(int code) {
     std::string_view entry = MessageEntry(code);
     return entry.empty() ? entry : entry.substr(1);
+}
+
+std::string_view DiagnosticText(const DiagnosticList& list, int code) {
+    if (code == static_cast<int>(ErrorCode::AssertionFailed) && !list.assertionText.Empty())
+        return list.assertionText.View();
+    return MessageText(code);
 }
 
 void ReportError(DiagnosticList& list, uint8_t code, uint8_t column) {

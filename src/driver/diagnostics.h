@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "driver/text.h"
+
 enum class ErrorCode : uint8_t {
     DiskFull = 1,
     TooManySegments = 2,
@@ -63,9 +65,11 @@ enum class ErrorCode : uint8_t {
     AutoIncrement = 54,
     IndirectionNotAllowed = 55,
     RightBracketExpected = 56,
+    BadAlignment = 57,
+    AssertionFailed = 58,  // shown with the line's assertion text when it has one
 };
 
-constexpr int kMessageCount = 56;
+constexpr int kMessageCount = 58;
 // Added in pass 2 to the code of a diagnostic that pass 1 already echoed.
 constexpr uint8_t kRepeatedMark = 128;
 
@@ -77,15 +81,21 @@ struct DiagnosticEntry {
 struct DiagnosticList {
     int16_t errorCount = 0;                   // 0..256
     std::array<DiagnosticEntry, 256> errorList{};  // entries 1..errorCount at [0..errorCount-1]
+    // The text of a failed .ASSERT, which a line holds at most one of; set
+    // with each AssertionFailed (empty for the standard text).
+    CountedString<255> assertionText;
 };
 
 // The whole stored entry, class letter first ("Edisk full"); empty for a code
-// outside 1..56.
+// outside 1..kMessageCount.
 std::string_view MessageEntry(int code);
 // 'E' or 'W'.
 char MessageClass(int code);
 // The text without the class letter.
 std::string_view MessageText(int code);
+// The text shown for a diagnostic of `list`'s line: the assertion text for a
+// failed assertion that has one, else MessageText.
+std::string_view DiagnosticText(const DiagnosticList& list, int code);
 
 // Adds (code, column); a 257th entry replaces the 256th. `code` is a raw byte
 // so that pass 2 can add kRepeatedMark.

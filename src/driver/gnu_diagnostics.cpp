@@ -5,20 +5,23 @@
 #include "driver/diagnostics.h"
 #include "host/host.h"
 
-std::string FormatGnuDiagnostic(std::string_view file, uint32_t line, int code, uint8_t column) {
-    std::string text(file);
-    text += ':';
-    text += std::to_string(line);
+std::string FormatGnuDiagnostic(std::string_view file, uint32_t line, int code, uint8_t column,
+                                std::string_view text) {
+    std::string_view message = text.empty() ? MessageText(code) : text;
+    std::string result(file);
+    result += ':';
+    result += std::to_string(line);
     if (column != 0) {
-        text += ':';
-        text += std::to_string(column);
+        result += ':';
+        result += std::to_string(column);
     }
-    text += MessageClass(code) == 'E' ? ": error: " : ": warning: ";
-    text += MessageText(code);
-    return text;
+    result += MessageClass(code) == 'E' ? ": error: " : ": warning: ";
+    result += message;
+    return result;
 }
 
 void PutGnuDiagnostic(const AsmState& state, uint32_t line, int code, uint8_t column) {
     if (!state.options.longOptions.gnuDiagnostics) return;
-    host::ErrorLine(FormatGnuDiagnostic(state.sourcePath, line, code, column));
+    host::ErrorLine(FormatGnuDiagnostic(state.sourcePath, line, code, column,
+                                        DiagnosticText(state.diagnostics, code)));
 }

@@ -76,6 +76,18 @@ int16_t Combine(AsmState& state, uint8_t code, int16_t a, int16_t b, uint8_t col
             return Cut(x & y);
         case ExprCode::Or:
             return Cut(x | y);
+        case ExprCode::Greater:
+            return x > y;
+        case ExprCode::Less:
+            return x < y;
+        case ExprCode::NotEqual:
+            return x != y;
+        case ExprCode::LessEqual:
+            return x <= y;
+        case ExprCode::GreaterEqual:
+            return x >= y;
+        case ExprCode::Equal:
+            return x == y;
         default:
             return Cut(x ^ y);  // Xor
     }
@@ -141,6 +153,12 @@ void ApplyElement(AsmState& state, EvalStack& stack, const ExprElement& element)
         case ExprCode::And:
         case ExprCode::Or:
         case ExprCode::Xor:
+        case ExprCode::Greater:
+        case ExprCode::Less:
+        case ExprCode::NotEqual:
+        case ExprCode::LessEqual:
+        case ExprCode::GreaterEqual:
+        case ExprCode::Equal:
             ApplyBinary(state, stack, element);
             return;
         default:

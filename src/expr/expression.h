@@ -31,6 +31,9 @@ constexpr uint8_t Header = 29, ContinuedHeader = 48, Constant = 47, SymbolRef = 
                   Add = 30, Subtract = 32, UnaryPlus = 31, Negate = 33, Complement = 42,
                   Multiply = 38, Divide = 39, Modulo = 25, ShiftLeft = 40, ShiftRight = 41,
                   OrNot = 35, And = 34, Or = 36, Xor = 37;
+// The comparisons, 1 for true and 0 for false, carry their token kinds.
+constexpr uint8_t Greater = 58, Less = 59, NotEqual = 60, LessEqual = 61, GreaterEqual = 62,
+                  Equal = 63;
 }
 
 constexpr int kExprSlots = 1024;

@@ -1,5 +1,5 @@
 // The expression parser: recursive descent over the scanner's tokens with
-// four levels (factor, term, logic, sum), appending postfix elements straight
+// five levels (factor, term, logic, sum, comparison), appending postfix elements straight
 // into exprList. An operator waiting for its right operand lives in the
 // recursion as a local copy of its kind and column; nothing is allocated.
 #include "driver/asm_state.h"
@@ -16,7 +16,7 @@ struct Parser {
     bool tooDeepReported = false;
 };
 
-void ParseSum(Parser& p);
+void ParseComparison(Parser& p);
 
 uint8_t Kind(const Parser& p) { return p.state.token.kind; }
 
@@ -73,7 +73,7 @@ void ParseSymbol(Parser& p) {
 
 void ParseParenthesised(Parser& p) {
     NextToken(p.state);
-    ParseSum(p);
+    ParseComparison(p);
     if (Kind(p) == Kind::RightParen) {
         NextToken(p.state);
     } else {
@@ -157,7 +157,7 @@ bool IsTermOperator(uint8_t kind) {
 
 // Each level is its first operand and then its continuation, the loop over
 // the level's operators, so that an operand already parsed can go on from
-// there (ContinueSum).
+// there (ContinueExpression).
 void ContinueTerm(Parser& p) {
     while (IsTermOperator(Kind(p))) {
         uint8_t kind = Kind(p);
@@ -188,7 +188,7 @@ void ParseLogic(Parser& p) {
     ContinueLogic(p);
 }
 
-// The operators after the first factor of a sum, and its terminator check.
+// The operators after the first factor of a sum.
 void ContinueSum(Parser& p) {
     ContinueTerm(p);
     ContinueLogic(p);
@@ -199,15 +199,36 @@ void ContinueSum(Parser& p) {
         ParseLogic(p);
         AppendOperator(p, kind == Kind::Plus ? ExprCode::Add : ExprCode::Subtract, column);
     }
+}
+
+// The comparisons (= <> < > <= >=), the loosest level; the element codes
+// are the token kinds.
+bool IsComparison(uint8_t kind) { return kind >= Kind::Greater && kind <= Kind::Equals; }
+static_assert(ExprCode::Greater == Kind::Greater && ExprCode::Less == Kind::Less &&
+              ExprCode::NotEqual == Kind::NotEqual && ExprCode::LessEqual == Kind::LessEqual &&
+              ExprCode::GreaterEqual == Kind::GreaterEqual && ExprCode::Equal == Kind::Equals);
+
+// The operators after the first factor of an expression, and its
+// terminator check.
+void ContinueExpression(Parser& p) {
+    ContinueSum(p);
+    while (IsComparison(Kind(p))) {
+        uint8_t kind = Kind(p);
+        uint8_t column = p.state.token.column;
+        NextToken(p.state);
+        ParseFactor(p);
+        ContinueSum(p);
+        AppendOperator(p, kind, column);
+    }
     if (IsTerminator(Kind(p))) return;
     Report(p, ErrorCode::OperatorExpected);
     while (!IsTerminator(Kind(p))) NextToken(p.state);
 }
 
 // The whole operand, or one parenthesised part, with its terminator check.
-void ParseSum(Parser& p) {
+void ParseComparison(Parser& p) {
     ParseFactor(p);
-    ContinueSum(p);
+    ContinueExpression(p);
 }
 
 }  // namespace
@@ -239,10 +260,10 @@ ExprResult ParseExpression(AsmState& state) {
     expr.exprOverflowReported = false;
     AppendElement(state, ExprCode::Header, 0, 0, 0);
     expr.exprStart = static_cast<uint16_t>(expr.exprCount - 1);
-    // ParseSum, with the common operand that ends at its terminator (no
+    // ParseComparison, with the common operand that ends at its terminator (no
     // operator follows, no diagnostic) taken without the continuation.
     ParseFirstFactor(parser);
-    if (!IsTerminator(state.token.kind)) ContinueSum(parser);
+    if (!IsTerminator(state.token.kind)) ContinueExpression(parser);
     expr.exprList[expr.exprStart].value = static_cast<int16_t>(expr.exprCount - 1);
     if (parser.evaluable) {
         result.value = EvaluateExpression(state);

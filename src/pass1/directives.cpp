@@ -2,6 +2,7 @@
 // mnemonic. Each defines the statement's labels before it writes a record;
 // none of them consumes the line end while recovering from an error, so the
 // stream keeps exactly one line-end record per source line.
+#include <algorithm>
 #include <array>
 
 #include "driver/asm_state.h"
@@ -303,12 +304,112 @@ void DoCommand(AsmState& state) {
     NextToken(state);
 }
 
+constexpr int kLargestAlignment = 2048;
+
+// Code records of the fill byte; records 1..8 carry that many bytes.
+void WriteFillBytes(AsmState& state, uint8_t fill, uint16_t count) {
+    while (count > 0) {
+        const auto length = static_cast<uint8_t>(std::min<uint16_t>(count, 8));
+        WriteRecordByte(state, length);
+        for (uint8_t i = 0; i < length; ++i) WriteRecordByte(state, fill);
+        count = static_cast<uint16_t>(count - length);
+    }
+}
+
+// .ALIGN n[, fill]: up to the next multiple of n (a power of 2 up to 2048).
+// The gap is written with the fill byte, or without one skipped as an origin
+// (the line lists the new address); no gap, no record. The labels get the
+// new address. Both operands are needed in pass 1: an unknown fill leaves
+// the gap unwritten.
+void DoAlign(AsmState& state) {
+    PassOneState& p1 = state.pass1;
+    NextToken(state);
+    const uint8_t column = state.token.column;
+    ExprResult size = ParseExpression(state);
+    if (!size.evaluated) {
+        DiscardExpression(state);
+        ReportError(state, ErrorCode::NeedsFirstPassValue, state.reader.column);
+    }
+    bool hasFill = false;
+    ExprResult fill;
+    if (state.token.kind == Kind::Comma) {
+        NextToken(state);
+        fill = ParseExpression(state);
+        if (fill.evaluated) {
+            hasFill = true;
+            if (!FitsInByte(fill.value)) ReportError(state, ErrorCode::ByteRange, 0);
+        } else {
+            DiscardExpression(state);
+            ReportError(state, ErrorCode::NeedsFirstPassValue, state.reader.column);
+        }
+    }
+    const int n = size.value;
+    const bool valid = n >= 1 && n <= kLargestAlignment && (n & (n - 1)) == 0;
+    if (size.evaluated && !valid) ReportError(state, ErrorCode::BadAlignment, column);
+    const auto gap = static_cast<uint16_t>(valid ? -p1.locationCounter & (n - 1) : 0);
+    if (gap != 0 && hasFill) {
+        WriteFillBytes(state, static_cast<uint8_t>(fill.value), gap);
+        p1.locationCounter = static_cast<uint16_t>(p1.locationCounter + gap);
+    } else if (gap != 0) {
+        p1.locationCounter = static_cast<uint16_t>(p1.locationCounter + gap);
+        WriteValueRecord(state, Record::Origin, p1.locationCounter);
+    }
+    p1.lineAddress = p1.locationCounter;
+    DefineLineLabels(state, false);
+}
+
+// The text of .ASSERT as the diagnostic shows it: control characters become
+// blanks, so that the text stays on its line.
+CountedString<255> AssertionTextOf(const CountedString<255>& text) {
+    CountedString<255> shown;
+    for (size_t i = 0; i < text.length; ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        shown.Append(c < ' ' || c == 127 ? ' ' : text[i]);
+    }
+    return shown;
+}
+
+void WriteText(AsmState& state, const CountedString<255>& text) {
+    WriteRecordByte(state, text.length);
+    for (size_t i = 0; i < text.length; ++i) WriteRecordByte(state, static_cast<uint8_t>(text[i]));
+}
+
+// .ASSERT expr[, "text"]: a value of 0 is diagnostic 58 at the expression,
+// with the text when there is one; checked now when the value is known,
+// else in pass 2.
+void DoAssert(AsmState& state) {
+    DefineLineLabels(state, false);
+    NextToken(state);
+    const uint8_t column = state.token.column;
+    ExprResult check = ParseExpression(state);
+    CountedString<255> text;
+    if (state.token.kind == Kind::Comma) {
+        NextToken(state);
+        if (state.token.kind == Kind::String) {
+            text = AssertionTextOf(state.token.text);
+            NextToken(state);
+        } else {
+            ReportError(state, ErrorCode::ImproperElement, state.reader.column);
+            if (!AtLineEnd(state)) NextToken(state);
+        }
+    }
+    if (!check.evaluated) {
+        WriteRecord(state, Record::DeferredAssertion, column);
+        WriteText(state, text);
+    } else if (check.value == 0) {
+        state.diagnostics.assertionText = text;
+        ReportError(state, ErrorCode::AssertionFailed, column);
+        WriteRecordByte(state, Record::AssertionText);
+        WriteText(state, text);
+    }
+}
+
 using DirectiveHandler = void (*)(AsmState&);
 // clang-format off
 constexpr std::array<DirectiveHandler, Kind::LastDirective + 1> kDirectiveHandlers = {
     DoNull,   DoOpdef,  DoEject,  DoPage,   DoOrg,    DoSet,    DoEqu,
     DoCset,   DoCequ,   DataList, DataList, DataList, DoCode,   DoSegment,
-    DoTitle,  DoDs,     DoRs,     DoEnd,    DoCommand,
+    DoTitle,  DoDs,     DoRs,     DoEnd,    DoCommand, DoAlign, DoAssert,
 };
 // clang-format on
 

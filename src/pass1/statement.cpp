@@ -39,8 +39,8 @@ void TakeDottedName(AsmState& state) {
 }
 
 void EchoDiagnostic(const AsmState& state, const DiagnosticEntry& entry) {
-    std::string_view text = MessageText(entry.code);
-    char line[128];
+    std::string_view text = DiagnosticText(state.diagnostics, entry.code);
+    char line[320];  // room for an assertion text of 255 characters
     std::snprintf(line, sizeof line, " ***** %.*s in line %6lu,column=%3u",
                   static_cast<int>(text.size()), text.data(),
                   static_cast<unsigned long>(state.lineCount) + 1UL,

@@ -95,6 +95,18 @@ void ApplyDeferredInstruction(AsmState& state, uint8_t type) {
     EmitCodeByte(state, LowByte(value));
 }
 
+// Records 31 and 32: the text of a failed assertion for its line's
+// diagnostic, or an assertion whose expression pass 2 checks.
+void ApplyAssertion(AsmState& state, uint8_t type) {
+    const uint8_t column = type == Record::DeferredAssertion ? ReadRecordByte(state) : 0;
+    CountedString<255> text;
+    const uint8_t length = ReadRecordByte(state);
+    for (uint8_t i = 0; i < length; ++i) text.Append(static_cast<char>(ReadRecordByte(state)));
+    if (type == Record::DeferredAssertion && EvaluateExpression(state) != 0) return;
+    state.diagnostics.assertionText = text;
+    if (type == Record::DeferredAssertion) ReportError(state, ErrorCode::AssertionFailed, column);
+}
+
 // Records 19, 20, 23, 24 and 25: the listing's line operations.
 bool ApplyListingRecord(AsmState& state, uint8_t type) {
     switch (type) {
@@ -118,8 +130,8 @@ bool ApplyListingRecord(AsmState& state, uint8_t type) {
     }
 }
 
-// Types 0 and 9..27 (and 14, 21, 22, which pass 1 never writes); the code
-// records 1..8 are taken by the replay loop itself.
+// Types 0, 9..27, 31 and 32 (and 14, 21, 22, which pass 1 never writes);
+// the code records 1..8 are taken by the replay loop itself.
 void ApplyStreamRecord(AsmState& state, uint8_t type) {
     PassTwoState& p2 = state.pass2;
     if (ApplyListingRecord(state, type)) return;
@@ -159,20 +171,25 @@ void ApplyStreamRecord(AsmState& state, uint8_t type) {
         case Record::End:
             p2.replaying = false;
             break;
+        case Record::AssertionText:
+        case Record::DeferredAssertion:
+            ApplyAssertion(state, type);
+            break;
         default:  // 14 and the reserved 21 and 22: the stream is out of step
             host::ConsoleLine(kLossOfSync);
             break;
     }
 }
 
-// The type byte counts as signed: 28..127 are the deferred instructions,
-// 128..255 are negative and out of step. False after the end record.
+// The type byte counts as signed: 28..30 are the deferred instructions,
+// 33..127 unknown, 128..255 negative and out of step. False after the end
+// record.
 bool ApplyRecord(AsmState& state, uint8_t type) {
     if (type >= 128) {
         host::ConsoleLine(kLossOfSync);
-    } else if (type > Record::DeferredLongJump) {
+    } else if (type > Record::DeferredAssertion) {
         host::ConsoleLine(kAssemblerFailure);
-    } else if (type >= Record::DeferredImmediate) {
+    } else if (type >= Record::DeferredImmediate && type <= Record::DeferredLongJump) {
         ApplyDeferredInstruction(state, type);
     } else {
         ApplyStreamRecord(state, type);

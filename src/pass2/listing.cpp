@@ -257,14 +257,14 @@ void PassOverSourceLine(AsmState& state) {
 
 // "text on line:000007 column:14", built in a fixed buffer.
 void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
-    std::array<char, 128> line{};
+    std::array<char, 320> line{};  // room for an assertion text of 255 characters
     size_t length = 0;
     auto put = [&line, &length](std::string_view text) {
         for (char c : text) {
             if (length < line.size()) line[length++] = c;
         }
     };
-    put(MessageText(code));
+    put(DiagnosticText(state.diagnostics, code));
     put(" on line:");
     const auto& number = state.listing.previousLineNumberText;
     put(std::string_view(number.data(), kLineNumberDigits));
@@ -445,7 +445,7 @@ void ReportPassTwoDiagnostics(AsmState& state) {
             EndListingLine(state);
         }
         PutText(state, MessageClass(code) == 'E' ? kErrorBanner : kWarningBanner);
-        PutText(state, MessageText(code));
+        PutText(state, DiagnosticText(state.diagnostics, code));
         EndListingLine(state);
     }
     list.errorCount = 0;

@@ -349,13 +349,19 @@ void ScanSingleChar(AsmState& state) {
     NextChar(state);
 }
 
-// '>' or '<': a comparison, or doubled a shift.
+// '>' or '<': a comparison (also `<>`, `<=`, `>=`), or doubled a shift.
 void ScanAngle(AsmState& state, uint8_t single, uint8_t doubled) {
     uint8_t c = Current(state);
     NextChar(state);
-    if (Current(state) == c) {
+    const uint8_t next = Current(state);
+    if (next == c) {
         state.token.kind = doubled;
         state.token.name = Name8{};
+        NextChar(state);
+    } else if (next == '=' || (c == '<' && next == '>')) {
+        state.token.kind = next == '>' ? Kind::NotEqual
+                           : c == '<'  ? Kind::LessEqual
+                                       : Kind::GreaterEqual;
         NextChar(state);
     } else {
         state.token.kind = single;

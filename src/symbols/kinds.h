@@ -5,11 +5,12 @@
 #include <cstdint>
 
 namespace Kind {
-// Directives 0..18 (12 is also every segment name).
+// Directives 0..20 (12 is also every segment name). ProcessDirective
+// dispatches every kind up to LastDirective through its table.
 constexpr uint8_t Null = 0, Opdef = 1, Eject = 2, Page = 3, Org = 4, Set = 5, Equ = 6, Cset = 7,
-                  Cequ = 8, Db = 9, Dw = 10, Drw = 11, Code = 12, Segment = 13, Title = 14,
-                  Ds = 15, Rs = 16, End = 17, Command = 18;
-constexpr uint8_t LastDirective = 18;
+                  Cequ = 8, Db = 9, Dw = 10, Drw = 11, Code = 12, Segment = 13, Title = 14, Ds = 15,
+                  Rs = 16, End = 17, Command = 18, Align = 19, Assert = 20;
+constexpr uint8_t LastDirective = 20;
 
 constexpr uint8_t UserSymbol = 23;
 constexpr uint8_t Label = 24;
@@ -18,9 +19,11 @@ constexpr uint8_t Label = 24;
 constexpr uint8_t Mod = 25, Plus = 31, Minus = 33, And = 34, Or = 36, Xor = 37, Star = 38,
                   Slash = 39, Shl = 40, Shr = 41, Not = 42;
 // Punctuation, constants and line ends.
-constexpr uint8_t RightParen = 43, LeftParen = 44, EndOfLine = 45, EndOfSource = 46,
-                  Number = 47, String = 54, LeftBracket = 56, RightBracket = 57, Greater = 58,
-                  Less = 59, Equals = 63, Comma = 65;
+constexpr uint8_t RightParen = 43, LeftParen = 44, EndOfLine = 45, EndOfSource = 46, Number = 47,
+                  String = 54, LeftBracket = 56, RightBracket = 57, Comma = 65;
+// The comparisons, 58..63 (the expression elements carry the same codes).
+constexpr uint8_t Greater = 58, Less = 59, NotEqual = 60, LessEqual = 61, GreaterEqual = 62,
+                  Equals = 63;
 constexpr uint8_t Blank = 71;
 constexpr uint8_t Undefined = 72;  // a name never defined
 

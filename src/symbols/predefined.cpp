@@ -1,11 +1,11 @@
-// The 125 predefined names of the language, in the order in which the
+// The 127 predefined names of the language, in the order in which the
 // symbol table loads them: mnemonics, register and operand words, directives,
 // operator words. Every chain is sorted, so the order does not change the
 // contents of the table.
 #include "symbols/symbol.h"
 
 // clang-format off
-const std::array<PredefinedName, 125> kPredefinedNames{{
+const std::array<PredefinedName, 127> kPredefinedNames{{
     // name        kind  redefinable  value  level
     {"ADD",       74, false, 0, 1},
     {"ADDC",      75, false, 0, 1},
@@ -125,6 +125,8 @@ const std::array<PredefinedName, 125> kPredefinedNames{{
     {".CSET",      7, false, 0, 1},
     {".TITLE",    14, false, 0, 1},
     {".END",      17, false, 0, 1},
+    {".ALIGN",    19, false, 0, 1},
+    {".ASSERT",   20, false, 0, 1},
     {"AND",       34, true,  0, 1},
     {"OR",        36, true,  0, 1},
     {"NOT",       42, true,  0, 1},

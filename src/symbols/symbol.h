@@ -1,5 +1,5 @@
 // The symbol table: 38 x 38 buckets of sorted doubly linked chains holding
-// the 125 predefined names and every user name met in pass 1.
+// the 127 predefined names and every user name met in pass 1.
 //
 // Symbols never move and are never freed during a run: tokens, kept
 // expressions and the segment table may hold pointers to them. Each symbol
@@ -115,7 +115,7 @@ struct SymbolTable {
 // L..Z 23..37 (either case), everything else 0.
 uint8_t HashClass(uint8_t c);
 
-// Empties the table and loads the 125 predefined names.
+// Empties the table and loads the 127 predefined names.
 void InitSymbolTable(SymbolTable& table);
 // Finds the symbol of `name` (upper case, blank-padded), creating an
 // undefined one (kind 72) when there is none.
@@ -165,4 +165,4 @@ struct PredefinedName {
     int16_t value;
     uint8_t level;
 };
-extern const std::array<PredefinedName, 125> kPredefinedNames;
+extern const std::array<PredefinedName, 127> kPredefinedNames;

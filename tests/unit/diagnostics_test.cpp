@@ -26,6 +26,8 @@ TEST(MessageTable, ClassesAndTexts) {
         {46, 'E', "invalid machine level"},
         {50, 'W', "expression must be in range -128 to +127"},
         {56, 'W', "right bracket expected"},
+        {57, 'E', "alignment must be a power of 2 from 1 to 2048"},
+        {58, 'E', "assertion failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -35,8 +37,16 @@ TEST(MessageTable, ClassesAndTexts) {
     }
     int errors = 0;
     for (int code = 1; code <= kMessageCount; ++code) errors += MessageClass(code) == 'E';
-    EXPECT_EQ(errors, 17);  // the table's error entries; the other 39 are warnings
-    for (int code : {0, 57, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
+    EXPECT_EQ(errors, 19);  // the table's error entries; the other 39 are warnings
+    for (int code : {0, 59, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
+}
+
+TEST(MessageTable, AssertionTextReplacesOnlyTheAssertionMessage) {
+    DiagnosticList list;
+    EXPECT_EQ(DiagnosticText(list, 58), "assertion failed");
+    list.assertionText.Assign("table crosses a page");
+    EXPECT_EQ(DiagnosticText(list, 58), "table crosses a page");
+    EXPECT_EQ(DiagnosticText(list, 57), "alignment must be a power of 2 from 1 to 2048");
 }
 
 TEST(DiagnosticList, KeepsAtMost256AndReplacesTheLast) {

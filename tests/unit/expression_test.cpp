@@ -90,8 +90,25 @@ TEST(ExpressionTest, ValuesPrecedenceAndDiagnostics) {
         {"(1 + 2", 3, {11}},
         {"1 + 2)", 3, {}, Kind::RightParen},
         {"1 2", 1, {22}},
-        {"1 = 2", 1, {22}},
-        {"1 < 2 , 3", 1, {22}, Kind::Comma},
+        {"1 = 2", 0, {}},
+        {"2 = 2", 1, {}},
+        {"1 <> 2", 1, {}},
+        {"2 <> 2", 0, {}},
+        {"-1 < 0", 1, {}},  // signed: 0FFFFH is -1
+        {"0FFFFH > 0", 0, {}},
+        {"3 <= 3", 1, {}},
+        {"4 <= 3", 0, {}},
+        {"3 >= 4", 0, {}},
+        {"-32768 >= -32768", 1, {}},
+        {"1 + 1 = 2", 1, {}},  // comparisons bind loosest of all
+        {"2 = 1 + 1", 1, {}},
+        {"1 = 1 AND 0", 0, {}},
+        {"256 >> 8 = 1", 1, {}},
+        {"(1 = 1) + 1", 2, {}},
+        {"3 > 2 > 1", 0, {}},  // left to right: (3 > 2) > 1
+        {"5 =", 0, {}},
+        {"1 < 2 , 3", 1, {}, Kind::Comma},
+        {"1 < 2 3", 1, {22}},
         {"", 0, {}},
         {", 5", 0, {}, Kind::Comma},
         {"3, 5", 3, {}, Kind::Comma},
@@ -212,7 +229,7 @@ TEST(ExpressionTest, KnownSymbolsEvaluateAtOnce) {
 // the statement address, the known symbol's value (also with text left over
 // behind it, 22); an unknown symbol defers.
 TEST(ExpressionTest, LoneOperandsTakeTheirValueAtOnce) {
-    TestRun run("K, 0FFFFH, \"XYZ\", *, K2 = 1, FWD, (K)\r\n");
+    TestRun run("K, 0FFFFH, \"XYZ\", *, K2 1, FWD, (K)\r\n");
     AsmState& state = run.Start();
     for (const char* name : {"K", "K2"}) {
         Symbol* k = Sym(state, name);

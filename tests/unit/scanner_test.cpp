@@ -252,7 +252,8 @@ TEST(Scanner, OperatorsAndPunctuation) {
         {"~", Kind::Not, true},           {"|", Kind::Or, true},
         {"&", Kind::And, true},           {"^", Kind::Xor, true},
         {"%", Kind::Mod, true},           {">>", Kind::Shr, true},
-        {"<<", Kind::Shl, true},
+        {"<<", Kind::Shl, true},          {"<>", Kind::NotEqual, false},
+        {"<=", Kind::LessEqual, false},   {">=", Kind::GreaterEqual, false},
     };
     // clang-format on
     for (const Op& op : ops) {
@@ -272,6 +273,13 @@ TEST(Scanner, OperatorsAndPunctuation) {
     EXPECT_EQ(Scanner("> >").Kinds(),
               (std::vector<int>{Kind::Greater, Kind::Blank, Kind::Greater, Kind::EndOfSource}));
     EXPECT_EQ(Scanner("<<<").Kinds(), (std::vector<int>{Kind::Shl, Kind::Less, Kind::EndOfSource}));
+    EXPECT_EQ(Scanner("< =").Kinds(),
+              (std::vector<int>{Kind::Less, Kind::Blank, Kind::Equals, Kind::EndOfSource}));
+    EXPECT_EQ(Scanner("<>=><=<<=").Kinds(),
+              (std::vector<int>{Kind::NotEqual, Kind::Equals, Kind::Greater, Kind::LessEqual,
+                                Kind::Shl, Kind::Equals, Kind::EndOfSource}));
+    EXPECT_EQ(Scanner("=<").Kinds(),
+              (std::vector<int>{Kind::Equals, Kind::Less, Kind::EndOfSource}));
 }
 
 TEST(Scanner, LineEnds) {
@@ -488,8 +496,8 @@ std::vector<std::string> TokensAt(const std::string& line, size_t offset, bool n
 // the line lies against the block's end.
 TEST(Scanner, TokensAreTheSameWhereverTheBlockEnds) {
     const std::string line =
-        "lab1:\tmov  a,@r0 ; x\r\n\tJMP LONGNAME9\t\r\n" + std::string("B'101' h x: ~ << \n\n\f") +
-        "Q\r\f_.a9:,\r\n" +
+        "lab1:\tmov  a,@r0 ; x\r\n\tJMP LONGNAME9\t\r\n" +
+        std::string("B'101' h x: ~ << <> >= <= > \n\n\f") + "Q\r\f_.a9:,\r\n" +
         std::string("\t.db 12,0FH,101b,12d,017,0x1F,7q,0,1b,0d,09,8q,0b,99999,0AbCdEfH ;c\r\n") +
         "1dh 1Bh 17o 00x1 1x\t;\ta\tb\r\n";
     for (bool next : {false, true}) {

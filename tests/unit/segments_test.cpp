@@ -42,7 +42,7 @@ TEST(InitRun, StartsFromACleanState) {
 
     run.Start();
 
-    EXPECT_EQ(state.symbols.storage.size(), 125u);
+    EXPECT_EQ(state.symbols.storage.size(), kPredefinedNames.size());
     const SegmentState& segments = state.segments;
     EXPECT_EQ(segments.currentSegment, 0);
     EXPECT_EQ(segments.lastSegment, 0);

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The predefined names take the first indices; user names follow them.
+constexpr uint32_t kPredefined = std::tuple_size_v<decltype(kPredefinedNames)>;
+
 class SymbolTableTest : public testing::Test {
 protected:
     void SetUp() override { InitSymbolTable(table); }
@@ -78,11 +81,11 @@ TEST(HashClass, Classes) {
 }
 
 TEST_F(SymbolTableTest, PredefinedNamesAreAllLoadedAndDistinct) {
-    EXPECT_EQ(table.storage.size(), 125u);
-    EXPECT_EQ(CheckInvariants(), 125u);
+    EXPECT_EQ(table.storage.size(), kPredefined);
+    EXPECT_EQ(CheckInvariants(), kPredefined);
     std::set<std::string> names;
     for (const PredefinedName& row : kPredefinedNames) names.insert(row.name);
-    EXPECT_EQ(names.size(), 125u);
+    EXPECT_EQ(names.size(), kPredefined);
     for (const Symbol& s : table.storage) {
         EXPECT_TRUE(s.defined);
         EXPECT_TRUE(s.known);
@@ -124,7 +127,7 @@ TEST_F(SymbolTableTest, PredefinedRows) {
         EXPECT_EQ(s->redefinable, c.redefinable);
         EXPECT_EQ(MayDefine(*s), c.redefinable);
     }
-    EXPECT_EQ(table.storage.size(), 125u);  // nothing was created
+    EXPECT_EQ(table.storage.size(), kPredefined);  // nothing was created
 }
 
 TEST_F(SymbolTableTest, LoadOrder) {
@@ -132,7 +135,8 @@ TEST_F(SymbolTableTest, LoadOrder) {
     const std::pair<int, const char*> rows[] = {
         {0, "ADD"}, {2, "OUT"},    {17, "OUTL"},  {39, "JB0"},  {46, "JB7"},   {50, "MOV"},
         {62, "NOP"}, {63, "R0"},   {71, "P0"},    {79, "A"},    {98, "PSW"},   {99, ".NULL"},
-        {111, ".CODE"}, {117, ".END"}, {118, "AND"}, {124, "SHR"},
+        {111, ".CODE"}, {117, ".END"}, {118, ".ALIGN"}, {119, ".ASSERT"}, {120, "AND"},
+        {126, "SHR"},
     };
     // clang-format on
     for (auto [index, name] : rows) EXPECT_STREQ(kPredefinedNames[index].name, name);
@@ -153,12 +157,12 @@ TEST_F(SymbolTableTest, NewSymbolsAndRepeatedLookups) {
     EXPECT_EQ(s->level, 1);
     EXPECT_EQ(s->value, 0);
     EXPECT_TRUE(MayDefine(*s));
-    EXPECT_EQ(s->index, 125u);
-    EXPECT_EQ(SymbolAt(table, 125), s);
-    EXPECT_EQ(SymbolAt(table, 126), nullptr);
+    EXPECT_EQ(s->index, kPredefined);
+    EXPECT_EQ(SymbolAt(table, kPredefined), s);
+    EXPECT_EQ(SymbolAt(table, kPredefined + 1), nullptr);
     EXPECT_EQ(Lookup("newname"), s);
     EXPECT_EQ(LookupSymbol(table, s->name), s);
-    EXPECT_EQ(table.storage.size(), 126u);
+    EXPECT_EQ(table.storage.size(), kPredefined + 1);
 
     s->defined = true;
     s->redefinable = false;
@@ -180,7 +184,8 @@ TEST_F(SymbolTableTest, Buckets) {
     EXPECT_EQ(Chain(0, 35), (std::vector<std::string>{".X", "_X"}));
     // Row 0 holds the directives.
     EXPECT_EQ(Chain(0, 13), (std::vector<std::string>{".CEQU", ".CODE", ".COMMAND", ".CSET"}));
-    EXPECT_EQ(CheckInvariants(), 129u);
+    EXPECT_EQ(Chain(0, 11), (std::vector<std::string>{".ALIGN", ".ASSERT"}));
+    EXPECT_EQ(CheckInvariants(), kPredefined + 4);
 }
 
 TEST_F(SymbolTableTest, ChainsStaySortedWhateverTheInsertionOrder) {
@@ -192,7 +197,7 @@ TEST_F(SymbolTableTest, ChainsStaySortedWhateverTheInsertionOrder) {
     Lookup("ZZ25");
     Lookup("ZZ");
     EXPECT_EQ(Chain(37, 37), (std::vector<std::string>{"ZZ", "ZZ0", "ZZ1", "ZZ2", "ZZ25", "ZZ3"}));
-    EXPECT_EQ(CheckInvariants(), 131u);
+    EXPECT_EQ(CheckInvariants(), kPredefined + 6);
 }
 
 TEST_F(SymbolTableTest, ManySymbolsKeepTheirPlaceAndIndex) {
@@ -235,18 +240,18 @@ TEST_F(SymbolTableTest, NamesThatShareTheirFirstTwoCharacters) {
     for (const std::string& name : names) created.push_back(Lookup(name));
     for (size_t i = 0; i < names.size(); ++i) {
         ASSERT_EQ(Lookup(names[i]), created[i]) << names[i];
-        ASSERT_EQ(created[i]->index, 125 + i);
+        ASSERT_EQ(created[i]->index, kPredefined + i);
     }
     std::set<std::string> sorted(names.begin(), names.end());
     EXPECT_EQ(Chain(HashClass('W'), HashClass('Z')),
               std::vector<std::string>(sorted.begin(), sorted.end()));
-    EXPECT_EQ(CheckInvariants(), 125u + names.size());
+    EXPECT_EQ(CheckInvariants(), kPredefined + names.size());
 
     InitSymbolTable(table);
-    EXPECT_EQ(table.storage.size(), 125u);
-    EXPECT_EQ(Lookup("WZ00")->index, 125u);
+    EXPECT_EQ(table.storage.size(), kPredefined);
+    EXPECT_EQ(Lookup("WZ00")->index, kPredefined);
     EXPECT_EQ(Lookup("MOV")->kind, Kind::Mov);
-    EXPECT_EQ(CheckInvariants(), 126u);
+    EXPECT_EQ(CheckInvariants(), kPredefined + 1);
 }
 
 // Names in ascending order, linked; then names that come between them and
@@ -271,7 +276,7 @@ TEST_F(SymbolTableTest, AscendingNamesAndNamesBetweenThem) {
     sorted.insert("QQ");
     EXPECT_EQ(Chain(HashClass('Q'), HashClass('Q')),
               std::vector<std::string>(sorted.begin(), sorted.end()));
-    EXPECT_EQ(CheckInvariants(), 125u + sorted.size());
+    EXPECT_EQ(CheckInvariants(), kPredefined + sorted.size());
 }
 
 TEST(SymbolTableWithoutInit, LookupStillWorks) {

@@ -30,15 +30,15 @@ syn keyword asm48Register CNT TCNT TCNTI CLK DMA FLAGS RB0 RB1 MB0 MB1
 
 " Directives. Only the first 8 characters of a name count, so a longer
 " word that starts with .SEGMENT or .COMMAND is that directive.
-syn keyword asm48Directive .CEQU .CODE .COMMAND .CSET .DB .DRW .DS .DW .EJECT
-syn keyword asm48Directive .END .EQU .NULL .OPDEF .ORG .PAGE .RS .SEGMENT .SET
-syn keyword asm48Directive .TITLE
+syn keyword asm48Directive .ALIGN .ASSERT .CEQU .CODE .COMMAND .CSET .DB .DRW
+syn keyword asm48Directive .DS .DW .EJECT .END .EQU .NULL .OPDEF .ORG .PAGE .RS
+syn keyword asm48Directive .SEGMENT .SET .TITLE
 syn match   asm48Directive "\<\.\%(segment\|command\)\k\+"
 
 " Operator words (they may be redefined, and are then ordinary names).
 syn keyword asm48OperatorWord AND OR NOT XOR MOD SHL SHR
 
-syn match asm48Operator "<<\|>>\|[-+*/%&|^~]"
+syn match asm48Operator "<<\|>>\|<>\|<=\|>=\|[-+*/%&|^~<>=]"
 syn match asm48Mark     "[@#]"
 
 " A label is a name followed directly by a colon.

@@ -1,0 +1,18 @@
+; .ASSERT: checked in pass 1 when the value is known, else in pass 2.
+        .ORG    10H
+START:  NOP
+        .ASSERT START = 10H                     ; holds
+        .ASSERT START <> 10H                    ; 58, the standard text
+        .ASSERT START > 20H, "START too low"    ; 58 with its text, in pass 1
+        .ASSERT (TABLE >> 8) = (TABEND >> 8), "TABLE crosses a page"
+        .ASSERT TABEND - TABLE <= 4, "TABLE too long"  ; fails in pass 2
+        .ASSERT TABLE, ""                       ; holds in pass 2
+        .ASSERT NEVER                           ; 40, then 58 in pass 2
+        .ASSERT 0, "tab\there"                 ; the TAB shows as a blank
+        .ASSERT 1, START                        ; 17: the text must be a string
+        .ASSERT                                 ; an empty operand is 0
+        .ASSERT 0, "LONG 012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789END"
+        .ASSERT TABEND = 0, "LONG 012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789END"
+        .ORG    0F0H
+TABLE:  .DB     1,2,3,4,5,6,7,8
+TABEND: .END
