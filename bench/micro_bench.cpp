@@ -12,7 +12,7 @@
 #include "driver/asm_state.h"
 #include "pass2/pass2.h"
 #include "source/token.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "symbols/symbol.h"
 #include "test_support.h"
 

@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "driver/diagnostics.h"
-#include "driver/options.h"
+#include "base/diagnostics.h"
+#include "base/gnu_diagnostics.h"
+#include "base/options.h"
 #include "expr/expression.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
@@ -52,6 +53,13 @@ struct AsmState {
 // Shorthand used everywhere a Part raises a diagnostic on the current line.
 inline void ReportError(AsmState& state, ErrorCode code, uint8_t column) {
     ReportError(state.diagnostics, code, column);
+}
+
+// The line of --gnu-diagnostics for a diagnostic of the run's source, when
+// the option is given.
+inline void PutGnuDiagnostic(const AsmState& state, uint32_t line, int code, uint8_t column) {
+    if (state.options.longOptions.gnuDiagnostics)
+        PutGnuDiagnostic(state.sourcePath, line, code, column);
 }
 
 // The per-byte steps of the passes, declared in source/token.h,

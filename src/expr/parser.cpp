@@ -4,7 +4,7 @@
 // recursion as a local copy of its kind and column; nothing is allocated.
 #include "driver/asm_state.h"
 #include "expr/expression.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 // stream keeps exactly one line-end record per source line.
 #include <array>
 
+#include "base/switches.h"
 #include "driver/asm_state.h"
 #include "pass1/operand_rules.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 
 namespace {
 
@@ -299,7 +300,7 @@ void DoCommand(AsmState& state) {
     }
     text.Append(' ');
     reader.column = startColumn;
-    ParseCommandDirective(state, text, startColumn, reader.currentChar);
+    ParseCommandDirective(state.options, state.diagnostics, text, startColumn, reader.currentChar);
     NextToken(state);
 }
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "driver/asm_state.h"
-#include "driver/gnu_diagnostics.h"
+#include "base/gnu_diagnostics.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "driver/asm_state.h"
-#include "driver/run.h"
+#include "base/failure.h"
 #include "host/host.h"
 #include "pass1/operand_rules.h"
 #include "pass1/records.h"
@@ -275,5 +275,5 @@ void RunPassTwo(AsmState& state) {
     WriteImageFile(state);
     // Every output is complete: now each one replaces the file of its name.
     std::string failed;
-    if (!host::CommitOutputs(failed)) StopOnFileFailure("cannot create file", failed);
+    if (!host::CommitOutputs(failed)) StopOnFileFailure(FileAction::CreateFile, failed);
 }

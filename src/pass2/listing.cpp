@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "driver/asm_state.h"
-#include "driver/diagnostics.h"
-#include "driver/gnu_diagnostics.h"
-#include "driver/run.h"
+#include "base/diagnostics.h"
+#include "base/gnu_diagnostics.h"
+#include "base/failure.h"
 #include "host/host.h"
 #include "pass2/hex_pairs.h"
 #include "pass2/line_words.h"
@@ -361,7 +361,7 @@ void CloseListing(AsmState& state) {
     if (!state.options.listingEnabled) return;
     FlushListing(state);
     if (!host::Close(state.listing.listingFile)) {
-        StopOnFileFailure("cannot close file", state.names.listName.View());
+        StopOnFileFailure(FileAction::CloseFile, state.names.listName.View());
     }
 }
 

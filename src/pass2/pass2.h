@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/options.h"
-#include "driver/text.h"
+#include "base/options.h"
+#include "base/text.h"
 #include "host/host.h"
 
 struct AsmState;
@@ -81,13 +81,6 @@ struct SymbolWalk {
     int column = -1;  // before bucket [0][0]
     Symbol* current = nullptr;
 };
-
-// Builds " File: NAME Created: STAMP Assembled: STAMP" from the open source
-// file's last-write time and the present time.
-void BuildHeaderText(CountedString<255>& headerText, std::string_view sourceName,
-                     const std::tm& created, const std::tm& now);
-// The 19-character stamp " 5/07/1988  9:05:03".
-std::string FormatStamp(const std::tm& time);
 
 // The replay, the listing's end and the symbol table; at its end the outputs
 // of the run are put in place (a failure there is the failure stop).

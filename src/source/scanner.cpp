@@ -10,7 +10,7 @@
 
 #include "driver/asm_state.h"
 #include "source/source_runs.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 
 namespace {
 

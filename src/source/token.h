@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/text.h"
+#include "base/text.h"
 #include "host/host.h"
 
 struct AsmState;

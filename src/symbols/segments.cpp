@@ -3,7 +3,7 @@
 #include "symbols/segments.h"
 
 #include "driver/asm_state.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 
 namespace {
 

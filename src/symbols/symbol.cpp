@@ -14,7 +14,7 @@
 #include <cstring>
 #include <new>
 
-#include "driver/run.h"
+#include "base/failure.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ Symbol* FindInHash(SymbolTable& table, uint64_t rawKey, uint32_t hash) {
         PlaceInHash(table, symbol, hash);
         return symbol;
     } catch (const std::bad_alloc&) {
-        StopOnFileFailure("out of memory for symbol", name.View());
+        StopOnFileFailure(FileAction::StoreSymbol, name.View());
     }
 }
 
@@ -172,7 +172,7 @@ void LinkSymbolChains(SymbolTable& table) {
             }
         }
     } catch (const std::bad_alloc&) {
-        StopOnFileFailure("out of memory for symbol", "table");
+        StopOnFileFailure(FileAction::StoreSymbol, "table");
     }
 }
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/text.h"
+#include "base/text.h"
 
 // The byte-sized fields come first, so that a symbol takes 40 bytes.
 struct Symbol {

@@ -11,7 +11,7 @@
 
 #include "driver/asm_state.h"
 #include "expr/expression.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "test_support.h"
 
 namespace {

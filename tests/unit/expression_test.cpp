@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/asm_state.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "test_support.h"
 
 namespace {

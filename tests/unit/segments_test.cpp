@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "test_support.h"
 
 namespace {

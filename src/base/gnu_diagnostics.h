@@ -7,12 +7,11 @@
 #include <string>
 #include <string_view>
 
-struct AsmState;
-
 // "FILE:LINE:COLUMN: error: TEXT" (or "warning", by the message's class);
 // without ":COLUMN" when the column is 0, which marks no column.
 std::string FormatGnuDiagnostic(std::string_view file, uint32_t line, int code, uint8_t column);
 
-// Writes that line for a diagnostic of the run's source when the option is
-// given; `line` is the line's number in the source file.
-void PutGnuDiagnostic(const AsmState& state, uint32_t line, int code, uint8_t column);
+// Writes that line on standard error; `line` is the line's number in the
+// source file. The run's shorthand (state/asm_state.h) writes it only when
+// the option is given.
+void PutGnuDiagnostic(std::string_view file, uint32_t line, int code, uint8_t column);
