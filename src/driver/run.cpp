@@ -7,10 +7,14 @@
 #include <string>
 
 #include "base/failure.h"
-#include "driver/asm_state.h"
+#include "base/switches.h"
 #include "driver/command_line.h"
 #include "driver/long_options.h"
 #include "host/host.h"
+#include "pass1/pass1.h"
+#include "pass2/image.h"
+#include "pass2/pass2.h"
+#include "state/asm_state.h"
 
 void PrintBanner(Options& options) {
     host::ConsoleLine("");

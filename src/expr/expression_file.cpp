@@ -8,9 +8,9 @@
 // whole, from slot 0 of the next block. In the last block it marks the end.
 #include <bit>
 
-#include "driver/asm_state.h"
 #include "base/failure.h"
 #include "expr/expression.h"
+#include "state/asm_state.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the block image stores element values little-endian");

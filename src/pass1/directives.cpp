@@ -4,12 +4,17 @@
 // stream keeps exactly one line-end record per source line.
 #include <array>
 
+#include "base/kinds.h"
 #include "base/switches.h"
-#include "driver/asm_state.h"
+#include "expr/expression.h"
 #include "pass1/operand_rules.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
-#include "base/kinds.h"
+#include "source/reader.h"
+#include "source/scanner.h"
+#include "state/asm_state.h"
+#include "symbols/segments.h"
+#include "symbols/symbol.h"
 
 namespace {
 
@@ -275,7 +280,7 @@ void DoEnd(AsmState& state) {
     NextToken(state);
     ExprResult start = ParseExpression(state);
     if (start.evaluated)
-        state.pass1.startAddress = static_cast<uint16_t>(start.value);
+        state.records.startAddress = static_cast<uint16_t>(start.value);
     else
         DiscardExpression(state);
     state.sourceEnded = true;

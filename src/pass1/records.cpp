@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "driver/asm_state.h"
 #include "base/failure.h"
+#include "state/asm_state.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "driver/asm_state.h"
-#include "base/options.h"
 #include "base/failure.h"
+#include "base/options.h"
 #include "host/host.h"
+#include "state/asm_state.h"
 
 namespace {
 

@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "driver/asm_state.h"
 #include "base/failure.h"
 #include "host/host.h"
 #include "pass2/hex_pairs.h"
+#include "pass2/image.h"
+#include "pass2/listing.h"
 #include "pass2/pass2.h"
+#include "state/asm_state.h"
 #include "symbols/symbol.h"
 
 namespace {
@@ -113,7 +115,7 @@ void FlushObjectRecord(AsmState& state) {
 
 void WriteEndRecord(AsmState& state) {
     FlushObjectRecord(state);
-    state.object.record.loadAddress = state.pass1.startAddress;
+    state.object.record.loadAddress = state.records.startAddress;
     WriteObjectRecord(state, true);
 }
 

@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/asm_state.h"
 #include "base/failure.h"
+#include "base/kinds.h"
 #include "host/host.h"
 #include "pass2/hex_pairs.h"
+#include "pass2/listing.h"
 #include "pass2/pass2.h"
-#include "base/kinds.h"
+#include "state/asm_state.h"
 #include "symbols/symbol.h"
 
 namespace {

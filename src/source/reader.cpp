@@ -1,9 +1,11 @@
 // The source reader: the source file one byte at a time through an 8 KiB
 // block buffer, with the end mark 26 supplied for ever once the file is
 // exhausted, and the column count of pass 1.
-#include "driver/asm_state.h"
+#include "source/reader.h"
+
 #include "base/failure.h"
 #include "host/host.h"
+#include "state/asm_state.h"
 
 namespace {
 

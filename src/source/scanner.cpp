@@ -4,13 +4,17 @@
 //
 // The end mark 26 is never consumed here: once it is current, every further
 // token is the end of the source, even inside a string or character constant.
+#include "source/scanner.h"
+
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "driver/asm_state.h"
-#include "source/source_runs.h"
 #include "base/kinds.h"
+#include "source/reader.h"
+#include "source/source_runs.h"
+#include "state/asm_state.h"
+#include "symbols/symbol.h"
 
 namespace {
 

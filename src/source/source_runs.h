@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/asm_state.h"
+#include "state/asm_state.h"
+#include "source/reader.h"
 
 // Consumes the bytes from currentChar on while `inRun(byte)` holds, handing
 // each to `take(byte)` before it is consumed; leaves currentChar at the first

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/asm_state.h"
+#include "state/asm_state.h"
 #include "driver/long_options.h"
 #include "base/switches.h"
 #include "driver/command_line.h"

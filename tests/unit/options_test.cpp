@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/asm_state.h"
+#include "state/asm_state.h"
 #include "host/host.h"
+#include "base/switches.h"
 
 namespace {
 

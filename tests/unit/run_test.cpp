@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "base/failure.h"
-#include "driver/asm_state.h"
+#include "state/asm_state.h"
 #include "host/host.h"
 
 namespace {

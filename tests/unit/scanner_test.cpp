@@ -6,6 +6,8 @@
 
 #include "base/kinds.h"
 #include "test_support.h"
+#include "source/scanner.h"
+#include "symbols/symbol.h"
 
 namespace {
 

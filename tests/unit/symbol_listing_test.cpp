@@ -5,6 +5,8 @@
 
 #include "base/kinds.h"
 #include "test_support.h"
+#include "pass2/pass2.h"
+#include "symbols/symbol.h"
 
 namespace {
 
