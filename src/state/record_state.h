@@ -20,11 +20,12 @@ constexpr int kRecordBlock = 8192;
 
 struct IntermediateStream {
     host::File file;
-    std::array<uint8_t, kRecordBlock> buffer{};  // intermediateBuffer
-    int position = 0;            // intermediatePosition; the buffer is full at kRecordBlock
-    bool created = false;        // intermediateCreated
+    std::array<uint8_t, kRecordBlock> buffer{};
+    int position = 0;            // the buffer is full at kRecordBlock
+    bool created = false;        // the temporary file exists
     bool readExhausted = false;  // pass 2: a block read came back short or empty
     uint32_t shortWrites = 0;    // block writes that came back short (disk full)
-    // The address of .END, which pass 1 hands to pass 2 for the end record.
+    // The start address that .END gives, which pass 1 hands to pass 2 for
+    // the end record.
     uint16_t startAddress = 0;
 };

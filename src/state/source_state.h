@@ -23,8 +23,8 @@ struct SourceReader {
     std::array<uint8_t, kSourceBlock + 8> buffer{};
     uint16_t blockLength = 0;
     uint16_t readPosition = 0;
-    bool exhausted = false;          // sourceExhausted
-    uint8_t currentChar = kEndMark;  // CurrentChar
+    bool exhausted = false;          // the file has no further block
+    uint8_t currentChar = kEndMark;  // the byte being looked at
     uint8_t column = 0;              // wraps at 256; counted in pass 1 only
 };
 
