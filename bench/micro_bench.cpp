@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/asm_state.h"
+#include "state/asm_state.h"
 #include "pass2/pass2.h"
-#include "source/token.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "symbols/symbol.h"
 #include "test_support.h"
+#include "pass2/listing.h"
+#include "source/reader.h"
+#include "source/scanner.h"
 
 namespace {
 

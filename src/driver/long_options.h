@@ -8,25 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// What the program does besides (or instead of) an assembly run.
-enum class ProgramAction : uint8_t { Assemble, Help, Version };
-
-// Each field is named after its option; the action is that of the first of
-// --help and --version given.
-struct LongOptions {
-    ProgramAction action = ProgramAction::Assemble;
-    bool strict = false;
-    bool gnuDiagnostics = false;
-    bool image = false;
-    bool imageRangeGiven = false;  // --image=START-END, inclusive
-    uint16_t imageStart = 0;
-    uint16_t imageEnd = 0;
-    bool fillGiven = false;
-    uint8_t fill = 0xFF;
-    bool checksum = false;
-    uint16_t checksumAddress = 0;
-    bool pageMap = false;
-};
+#include "base/options.h"
 
 // The exit status of a run that --strict fails, and of a bad long option.
 constexpr int kStrictFailureStatus = 3;

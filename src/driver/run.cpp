@@ -1,17 +1,20 @@
 // The program entry and the run of one assembly: banner, command line,
-// pass 1, pass 2, summary; and the stop on an unrecoverable file failure.
+// pass 1, pass 2, summary.
 #include "driver/run.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
-#include "driver/asm_state.h"
+#include "base/failure.h"
+#include "base/switches.h"
+#include "driver/command_line.h"
 #include "driver/long_options.h"
 #include "host/host.h"
+#include "pass1/pass1.h"
+#include "pass2/image.h"
+#include "pass2/pass2.h"
+#include "state/asm_state.h"
 
 void PrintBanner(Options& options) {
     host::ConsoleLine("");
@@ -27,7 +30,7 @@ void OpenRunFiles(AsmState& state) {
     host::OpenResult opened = host::OpenForReading(state.reader.file, names.sourceName.View());
     if (opened == host::OpenResult::NotRegular) StopOnSourceNotRegular(names.sourceName.View());
     if (opened != host::OpenResult::Opened)
-        StopOnFileFailure("cannot open file", names.sourceName.View());
+        StopOnFileFailure(FileAction::OpenFile, names.sourceName.View());
     // No output of the run may overwrite its source: an output that leads to
     // it cannot be created, as if the disk refused it.
     host::ProtectFromWriting(state.reader.file);
@@ -50,7 +53,7 @@ int RunAssembly(Options& options, FileNames& names) {
     RunPassTwo(*state);
     // Pass 2 closes every file it opened; the source is the driver's own.
     if (!host::Close(state->reader.file))
-        StopOnFileFailure("cannot close file", names.sourceName.View());
+        StopOnFileFailure(FileAction::CloseFile, names.sourceName.View());
     host::Unprotect();
     PrintSummary(*state);
     PrintPageMap(*state);
@@ -96,32 +99,4 @@ int RunProgram(int argc, char** argv) {
     if (options.assemble) diagnostics = RunAssembly(options, names);
     host::ConsoleFlush();
     return options.longOptions.strict && diagnostics != 0 ? kStrictFailureStatus : 0;
-}
-
-std::string FileFailureText(std::string_view action, std::string_view name,
-                            std::string_view reason) {
-    std::string text = "asm48: ";
-    text += action;
-    text += ' ';
-    text += name;
-    text += ": ";
-    text += reason;
-    return text;
-}
-
-void StopOnFileFailure(std::string_view action, std::string_view name) {
-    // Taken before any console write can change errno.
-    StopOnFileFailure(action, name, host::LastErrorText());
-}
-
-void StopOnFileFailure(std::string_view action, std::string_view name, std::string_view reason) {
-    // A run that stops early leaves the previous outputs as they were.
-    host::DiscardOutputs();
-    host::ConsoleLine(FileFailureText(action, name, reason));
-    host::ConsoleFlush();
-    std::exit(1);
-}
-
-void StopOnSourceNotRegular(std::string_view name) {
-    StopOnFileFailure("cannot read file", name, "not a regular file");
 }

@@ -1,5 +1,4 @@
-// The program entry's steps: the banner, one assembly run, the summary, and
-// the standard failure stop.
+// The program entry's steps: the banner, one assembly run, the summary.
 #pragma once
 
 #include <string>
@@ -25,19 +24,3 @@ void PrintSummary(const AsmState& state);
 // Runs the whole program with the given arguments (without the program
 // name); returns the exit status.
 int RunProgram(int argc, char** argv);
-
-// The line of the standard failure stop: "asm48: " + action + " " + name +
-// ": " + reason, e.g. "asm48: cannot open file PROG.ASM: No such file or
-// directory".
-std::string FileFailureText(std::string_view action, std::string_view name,
-                            std::string_view reason);
-// The standard failure stop: that line for the last system error, then exit
-// status 1. The run's pending outputs are removed first, so that the files
-// of their names stay as they were.
-[[noreturn]] void StopOnFileFailure(std::string_view action, std::string_view name);
-// The same stop with a reason of its own.
-[[noreturn]] void StopOnFileFailure(std::string_view action, std::string_view name,
-                                    std::string_view reason);
-// The stop for a source that is not a regular file (a FIFO, a pipe, a
-// device): "asm48: cannot read file NAME: not a regular file".
-[[noreturn]] void StopOnSourceNotRegular(std::string_view name);

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <array>
 
-#include "driver/asm_state.h"
 #include "expr/expression.h"
+#include "state/asm_state.h"
+#include "symbols/symbol.h"
 
 namespace {
 

@@ -3,27 +3,10 @@
 // deferred expressions (forward references) for pass 2.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "host/host.h"
-
-struct AsmState;
-struct Symbol;
-struct Token;
-
-// One postfix element; exactly 8 bytes, the layout of the expression file:
-// code; 16-bit little-endian value; 32-bit symbol index; column.
-#pragma pack(push, 1)
-struct ExprElement {
-    uint8_t code = 0;
-    int16_t value = 0;    // constant; for a header, the index of the last element
-    uint32_t symbol = 0;  // index of the Symbol (SymbolAt) for symbol and assign elements
-    uint8_t column = 0;
-};
-#pragma pack(pop)
-static_assert(sizeof(ExprElement) == 8, "an element is 8 bytes in the expression file");
+#include "state/asm_state.h"
 
 // Element codes besides the operator and operand token kinds.
 namespace ExprCode {
@@ -36,26 +19,11 @@ constexpr uint8_t Greater = 58, Less = 59, NotEqual = 60, LessEqual = 61, Greate
                   Equal = 63;
 }
 
-constexpr int kExprSlots = 1024;
-// An expression (header and elements) takes at most this many slots: the
-// last slot of a block is kept for the continued header.
-constexpr int kExprSlotsUsable = kExprSlots - 1;
 // Parentheses and prefix operators nest at most this deep in one expression.
 constexpr int kMaxExprNesting = 200;
 // What reports call the temporary file of the deferred expressions, which
 // has no name.
 inline constexpr std::string_view kExpressionStreamName = "temporary expression file";
-
-struct ExprState {
-    std::array<ExprElement, kExprSlots> exprList{};
-    uint16_t exprCount = 0;
-    uint16_t exprStart = 0;
-    host::File expressionFile;
-    bool exprFileCreated = false;
-    bool exprFileExhausted = true;
-    bool exprFailed = false;
-    bool exprOverflowReported = false;  // the expression being built lost elements
-};
 
 struct ExprResult {
     bool evaluated = false;

@@ -8,9 +8,9 @@
 // whole, from slot 0 of the next block. In the last block it marks the end.
 #include <bit>
 
-#include "driver/asm_state.h"
-#include "driver/run.h"
+#include "base/failure.h"
 #include "expr/expression.h"
+#include "state/asm_state.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the block image stores element values little-endian");
@@ -22,7 +22,7 @@ void WriteExpressionBlock(AsmState& state) {
     ExprState& expr = state.expr;
     long written =
         host::WriteBlock(expr.expressionFile, expr.exprList.data(), sizeof(expr.exprList));
-    if (written < 0) StopOnFileFailure("cannot write", expr.expressionFile.name);
+    if (written < 0) StopOnFileFailure(FileAction::Write, expr.expressionFile.name);
     if (written < static_cast<long>(sizeof(expr.exprList))) {
         ReportError(state, ErrorCode::DiskFull, 0);
     }
@@ -31,7 +31,7 @@ void WriteExpressionBlock(AsmState& state) {
 void CreateExpressionFile(AsmState& state) {
     ExprState& expr = state.expr;
     if (!host::CreateTemporaryStream(expr.expressionFile, kExpressionStreamName)) {
-        StopOnFileFailure("cannot create", kExpressionStreamName);
+        StopOnFileFailure(FileAction::Create, kExpressionStreamName);
     }
     expr.exprFileCreated = true;
     expr.exprFileExhausted = false;
@@ -68,7 +68,7 @@ void FinishExpressionFile(AsmState& state) {
     WriteExpressionBlock(state);
     expr.exprList[0].code = ExprCode::ContinuedHeader;  // pass 2 loads the first block
     if (!host::Rewind(expr.expressionFile))
-        StopOnFileFailure("cannot reset", kExpressionStreamName);
+        StopOnFileFailure(FileAction::Reset, kExpressionStreamName);
 }
 
 // Pass 1 writes whole blocks only, so a read that delivers less than a whole
@@ -78,7 +78,7 @@ void LoadExpressionBlock(AsmState& state) {
     if (!expr.exprFileExhausted) {
         long got =
             host::ReadBlock(expr.expressionFile, expr.exprList.data(), sizeof(expr.exprList));
-        if (got < 0) StopOnFileFailure("cannot read", expr.expressionFile.name);
+        if (got < 0) StopOnFileFailure(FileAction::Read, expr.expressionFile.name);
         expr.exprStart = 0;
         if (got == static_cast<long>(sizeof(expr.exprList))) return;
         expr.exprFileExhausted = true;

@@ -2,9 +2,10 @@
 // five levels (factor, term, logic, sum, comparison), appending postfix elements straight
 // into exprList. An operator waiting for its right operand lives in the
 // recursion as a local copy of its kind and column; nothing is allocated.
-#include "driver/asm_state.h"
+#include "base/kinds.h"
 #include "expr/expression.h"
-#include "symbols/kinds.h"
+#include "source/scanner.h"
+#include "state/asm_state.h"
 
 namespace {
 

@@ -5,11 +5,17 @@
 #include <algorithm>
 #include <array>
 
-#include "driver/asm_state.h"
+#include "base/kinds.h"
+#include "base/switches.h"
+#include "expr/expression.h"
 #include "pass1/operand_rules.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
-#include "symbols/kinds.h"
+#include "source/reader.h"
+#include "source/scanner.h"
+#include "state/asm_state.h"
+#include "symbols/segments.h"
+#include "symbols/symbol.h"
 
 namespace {
 
@@ -275,7 +281,7 @@ void DoEnd(AsmState& state) {
     NextToken(state);
     ExprResult start = ParseExpression(state);
     if (start.evaluated)
-        state.pass1.startAddress = static_cast<uint16_t>(start.value);
+        state.records.startAddress = static_cast<uint16_t>(start.value);
     else
         DiscardExpression(state);
     state.sourceEnded = true;
@@ -300,7 +306,7 @@ void DoCommand(AsmState& state) {
     }
     text.Append(' ');
     reader.column = startColumn;
-    ParseCommandDirective(state, text, startColumn, reader.currentChar);
+    ParseCommandDirective(state.options, state.diagnostics, text, startColumn, reader.currentChar);
     NextToken(state);
 }
 

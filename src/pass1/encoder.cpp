@@ -10,11 +10,14 @@
 // (immediate data, jump within a page, long jump).
 #include <array>
 
-#include "driver/asm_state.h"
+#include "base/kinds.h"
+#include "expr/expression.h"
 #include "pass1/opcode_table.h"
 #include "pass1/operand_rules.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
+#include "source/scanner.h"
+#include "state/asm_state.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // kind - Kind::FirstMnemonic, and the dispatch table built from them.
 #include "pass1/opcode_table.h"
 
+#include "base/kinds.h"
+
 namespace {
 
 using E = Encoding;

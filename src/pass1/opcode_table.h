@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 
 // The twenty-two encoding procedures; None is a kind that no mnemonic carries.
 enum class Encoding : uint8_t {

@@ -2,36 +2,13 @@
 // encoder.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "source/token.h"
+#include "state/asm_state.h"
 
-struct AsmState;
-
-constexpr int kMaxLabels = 32;
-
-// A label of the current statement: what defining it and its diagnostics
-// need (the label token's text is never used).
-struct LineLabel {
-    Name8 name;
-    uint8_t column = 0;
-};
-
-struct PassOneState {
-    uint16_t locationCounter = 0;
-    uint16_t lineAddress = 0;
-    int16_t labelCount = 0;
-    std::array<LineLabel, kMaxLabels> labels{};
-    bool previousLineListed = true;
-    bool dataContinuation = false;
-    bool echoPassOne = true;
-    uint8_t lineRecordType = 20;
-    uint8_t nextLineRecordType = 20;
-    int16_t dataItemCount = -1;
-    uint16_t startAddress = 0;
-};
-
+// Puts the run state into its starting state for pass 1 (symbol table,
+// default segment, counters, buffers, source reader at the first byte).
+void InitRun(AsmState& state);
 void RunPassOne(AsmState& state);
 void CollectLabels(AsmState& state);
 void ProcessStatement(AsmState& state);
@@ -50,4 +27,8 @@ uint8_t ChooseLineEndRecord(AsmState& state);
 
 void ProcessDirective(AsmState& state);
 void BreakDataLine(AsmState& state, int itemsPerLine);
+// Makes the segment of `symbol` current (the location counters saved and
+// restored), writes record 17, defines the line's labels, reads the next
+// token.
+void SelectSegment(AsmState& state, Symbol* symbol);
 void EncodeInstruction(AsmState& state);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "driver/asm_state.h"
-#include "driver/run.h"
+#include "base/failure.h"
+#include "state/asm_state.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ namespace {
 void LoadRecordBlock(AsmState& state) {
     IntermediateStream& stream = state.records;
     long got = host::ReadBlock(stream.file, stream.buffer.data(), kRecordBlock);
-    if (got < 0) StopOnFileFailure("cannot read", stream.file.name);
+    if (got < 0) StopOnFileFailure(FileAction::Read, stream.file.name);
     if (got < kRecordBlock) {
         stream.readExhausted = true;
         std::fill(stream.buffer.begin() + got, stream.buffer.end(), Record::End);
@@ -34,10 +34,10 @@ void SpillRecordBlock(AsmState& state) {
     if (!stream.created) {
         stream.created = true;
         if (!host::CreateTemporaryStream(stream.file, kRecordStreamName))
-            StopOnFileFailure("cannot create", kRecordStreamName);
+            StopOnFileFailure(FileAction::Create, kRecordStreamName);
     }
     long written = host::WriteBlock(stream.file, stream.buffer.data(), kRecordBlock);
-    if (written < 0) StopOnFileFailure("cannot write", stream.file.name);
+    if (written < 0) StopOnFileFailure(FileAction::Write, stream.file.name);
     if (written != kRecordBlock) {
         ++stream.shortWrites;
         ReportError(state, ErrorCode::DiskFull, 0);
@@ -64,6 +64,6 @@ void PrepareRecordStreamForReading(AsmState& state) {
     // in the emptied buffer and never reaches the disk.
     stream.position = kRecordBlock;
     WriteRecordByte(state, Record::End);
-    if (!host::Rewind(stream.file)) StopOnFileFailure("cannot reset", stream.file.name);
+    if (!host::Rewind(stream.file)) StopOnFileFailure(FileAction::Reset, stream.file.name);
     LoadRecordBlock(state);
 }

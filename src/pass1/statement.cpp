@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "driver/asm_state.h"
-#include "driver/gnu_diagnostics.h"
+#include "base/gnu_diagnostics.h"
+#include "base/kinds.h"
+#include "expr/expression.h"
 #include "pass1/pass1.h"
 #include "pass1/records.h"
-#include "symbols/kinds.h"
+#include "source/scanner.h"
+#include "state/asm_state.h"
+#include "symbols/segments.h"
+#include "symbols/symbol.h"
 
 namespace {
 
@@ -112,6 +116,17 @@ namespace {
 
 void DefineLineLabels(AsmState& state, bool redefinable) {
     if (state.pass1.labelCount > 0) DefineEachLabel(state, redefinable);
+}
+
+void SelectSegment(AsmState& state, Symbol* symbol) {
+    if (symbol == nullptr) return;
+    PassOneState& pass1 = state.pass1;
+    pass1.locationCounter = EnterSegment(state.segments, *symbol, pass1.locationCounter);
+    pass1.lineAddress = pass1.locationCounter;
+    WriteRecordByte(state, Record::SelectSegment);
+    WriteRecordByte(state, static_cast<uint8_t>(state.segments.currentSegment));
+    DefineLineLabels(state, false);
+    NextToken(state);
 }
 
 void ProcessStatement(AsmState& state) {

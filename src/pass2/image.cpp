@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "driver/asm_state.h"
-#include "driver/long_options.h"
-#include "driver/run.h"
+#include "base/failure.h"
+#include "base/options.h"
 #include "host/host.h"
+#include "state/asm_state.h"
 
 namespace {
 
@@ -50,13 +50,13 @@ std::string PageCell(uint16_t count) {
 
 void WriteImageBlock(const std::string& name, const std::vector<uint8_t>& bytes) {
     host::File file;
-    if (!host::CreateForWriting(file, name)) StopOnFileFailure("cannot create file", name);
+    if (!host::CreateForWriting(file, name)) StopOnFileFailure(FileAction::CreateFile, name);
     if (!bytes.empty()) {
         long written = host::WriteBlock(file, bytes.data(), bytes.size());
         if (written < 0 || static_cast<size_t>(written) != bytes.size())
-            StopOnFileFailure("cannot write file", name);
+            StopOnFileFailure(FileAction::WriteFile, name);
     }
-    if (!host::Close(file)) StopOnFileFailure("cannot close file", name);
+    if (!host::Close(file)) StopOnFileFailure(FileAction::CloseFile, name);
 }
 
 }  // namespace

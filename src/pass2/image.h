@@ -4,28 +4,12 @@
 // options is given.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct AsmState;
-struct LongOptions;
-
-constexpr size_t kAddressSpace = 0x10000;
-constexpr size_t kPageSize = 0x100;
-constexpr size_t kPagesPerBank = 8;  // a 2 KiB memory bank
-
-struct MemoryImage {
-    std::array<uint8_t, kAddressSpace> bytes{};
-    std::array<uint64_t, kAddressSpace / 64> written{};  // one bit per address
-    // A second write counts as an overlap only inside the image's range.
-    uint16_t watchStart = 0;
-    uint16_t watchEnd = 0xFFFF;
-    bool overlapFound = false;
-    uint16_t firstOverlap = 0;  // in the order of the writes
-};
+#include "state/asm_state.h"
 
 // One object record: `count` bytes from `address` on, the address wrapping
 // after FFFFH. A later write of an address replaces the earlier byte.

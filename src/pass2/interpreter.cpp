@@ -6,13 +6,15 @@
 #include <string_view>
 #include <tuple>
 
-#include "driver/asm_state.h"
-#include "driver/run.h"
+#include "base/failure.h"
+#include "expr/expression.h"
 #include "host/host.h"
 #include "pass1/operand_rules.h"
 #include "pass1/records.h"
 #include "pass2/image.h"
+#include "pass2/listing.h"
 #include "pass2/pass2.h"
+#include "state/asm_state.h"
 #include "symbols/segments.h"
 #include "symbols/symbol.h"
 
@@ -292,5 +294,5 @@ void RunPassTwo(AsmState& state) {
     WriteImageFile(state);
     // Every output is complete: now each one replaces the file of its name.
     std::string failed;
-    if (!host::CommitOutputs(failed)) StopOnFileFailure("cannot create file", failed);
+    if (!host::CommitOutputs(failed)) StopOnFileFailure(FileAction::CreateFile, failed);
 }

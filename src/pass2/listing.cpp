@@ -1,6 +1,8 @@
 // The listing writer: the set-up of pass 2, the paged listing with its title
 // lines, the line operations that the line-end records call, and the report
 // of each line's diagnostics under it and on the console.
+#include "pass2/listing.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -8,15 +10,15 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/asm_state.h"
-#include "driver/diagnostics.h"
-#include "driver/gnu_diagnostics.h"
-#include "driver/run.h"
+#include "base/diagnostics.h"
+#include "base/failure.h"
+#include "base/gnu_diagnostics.h"
 #include "host/host.h"
 #include "pass2/hex_pairs.h"
 #include "pass2/pass2.h"
+#include "source/reader.h"
 #include "source/source_runs.h"
-#include "source/token.h"
+#include "state/asm_state.h"
 #include "symbols/segments.h"
 
 namespace {
@@ -356,7 +358,7 @@ void CloseListing(AsmState& state) {
     if (!state.options.listingEnabled) return;
     FlushListing(state);
     if (!host::Close(state.listing.listingFile)) {
-        StopOnFileFailure("cannot close file", state.names.listName.View());
+        StopOnFileFailure(FileAction::CloseFile, state.names.listName.View());
     }
 }
 

@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "driver/asm_state.h"
-#include "driver/run.h"
+#include "base/failure.h"
 #include "host/host.h"
 #include "pass2/hex_pairs.h"
+#include "pass2/image.h"
+#include "pass2/listing.h"
 #include "pass2/pass2.h"
+#include "state/asm_state.h"
 #include "symbols/symbol.h"
 
 namespace {
@@ -24,17 +26,17 @@ void OpenObjectFile(host::TextWriter& writer, std::string_view name, bool append
     writer.failed = false;
     bool opened = append ? host::OpenForAppending(writer.file, name)
                          : host::CreateForWriting(writer.file, name);
-    if (!opened) StopOnFileFailure(append ? "cannot open file" : "cannot create file", name);
+    if (!opened) StopOnFileFailure(append ? FileAction::OpenFile : FileAction::CreateFile, name);
 }
 
 void CloseObjectFile(host::TextWriter& writer) {
     std::string name = writer.file.name;
-    if (!host::Flush(writer)) StopOnFileFailure("cannot write file", name);
-    if (!host::CloseWriter(writer)) StopOnFileFailure("cannot close file", name);
+    if (!host::Flush(writer)) StopOnFileFailure(FileAction::WriteFile, name);
+    if (!host::CloseWriter(writer)) StopOnFileFailure(FileAction::CloseFile, name);
 }
 
 void PutObjectText(host::TextWriter& writer, std::string_view text) {
-    if (!host::Put(writer, text)) StopOnFileFailure("cannot write file", writer.file.name);
+    if (!host::Put(writer, text)) StopOnFileFailure(FileAction::WriteFile, writer.file.name);
 }
 
 // One record as a text line with its CR LF at `start`, which has room for
@@ -99,7 +101,7 @@ void WriteObjectRecord(AsmState& state, bool isEnd) {
     if (sizeof writer.buffer - writer.used >= kObjectLineCapacity) {
         writer.used +=
             FormatObjectLine(state.object.record, format, isEnd, writer.buffer + writer.used);
-        if (writer.failed) StopOnFileFailure("cannot write file", writer.file.name);
+        if (writer.failed) StopOnFileFailure(FileAction::WriteFile, writer.file.name);
         return;
     }
     std::array<char, kObjectLineCapacity> line{};
@@ -113,7 +115,7 @@ void FlushObjectRecord(AsmState& state) {
 
 void WriteEndRecord(AsmState& state) {
     FlushObjectRecord(state);
-    state.object.record.loadAddress = state.pass1.startAddress;
+    state.object.record.loadAddress = state.records.startAddress;
     WriteObjectRecord(state, true);
 }
 
@@ -171,7 +173,7 @@ void CheckSegmentFileNames(AsmState& state) {
             reason += " and ";
             reason += SegmentName(*segment);
             reason += " would both be written to it";
-            StopOnFileFailure("cannot write file", fileName, reason);
+            StopOnFileFailure(FileAction::WriteFile, fileName, reason);
         }
         fileNames[static_cast<size_t>(number)] = std::move(fileName);
     }
@@ -179,7 +181,7 @@ void CheckSegmentFileNames(AsmState& state) {
 
 // A temporary file has no name: closing it removes it.
 void CloseTemporaryFile(host::File& file) {
-    if (!host::Close(file)) StopOnFileFailure("cannot close", file.name);
+    if (!host::Close(file)) StopOnFileFailure(FileAction::Close, file.name);
 }
 
 }  // namespace

@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/asm_state.h"
-#include "driver/run.h"
+#include "base/failure.h"
+#include "base/kinds.h"
 #include "host/host.h"
 #include "pass2/hex_pairs.h"
+#include "pass2/listing.h"
 #include "pass2/pass2.h"
-#include "symbols/kinds.h"
+#include "state/asm_state.h"
 #include "symbols/symbol.h"
 
 namespace {
@@ -130,7 +131,7 @@ void PutSymbolEntry(AsmState& state, const Symbol& symbol) {
         line[length++] = '\r';
         line[length++] = '\n';
         if (!host::Put(listing.symbolFile, std::string_view(line.data(), length))) {
-            StopOnFileFailure("cannot write file", state.names.symName.View());
+            StopOnFileFailure(FileAction::WriteFile, state.names.symName.View());
         }
     }
     std::array<char, 15> entry;  // "LOOP    =0123" and two blanks
@@ -175,9 +176,9 @@ void CloseSymbolFile(AsmState& state) {
     if (!state.listing.symbolFileOpen) return;
     state.listing.symbolFileOpen = false;
     if (!host::Flush(state.listing.symbolFile)) {
-        StopOnFileFailure("cannot write file", state.names.symName.View());
+        StopOnFileFailure(FileAction::WriteFile, state.names.symName.View());
     }
     if (!host::CloseWriter(state.listing.symbolFile)) {
-        StopOnFileFailure("cannot close file", state.names.symName.View());
+        StopOnFileFailure(FileAction::CloseFile, state.names.symName.View());
     }
 }

@@ -1,9 +1,11 @@
 // The source reader: the source file one byte at a time through an 8 KiB
 // block buffer, with the end mark 26 supplied for ever once the file is
 // exhausted, and the column count of pass 1.
-#include "driver/asm_state.h"
-#include "driver/run.h"
+#include "source/reader.h"
+
+#include "base/failure.h"
 #include "host/host.h"
+#include "state/asm_state.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ void RefillSourceBlock(AsmState& state) {
         return;
     }
     long count = host::ReadBlock(reader.file, reader.buffer.data(), kSourceBlock);
-    if (count < 0) StopOnFileFailure("cannot read", SourceFileName(state));
+    if (count < 0) StopOnFileFailure(FileAction::Read, SourceFileName(state));
     if (count < static_cast<long>(kSourceBlock)) reader.exhausted = true;
     if (count == 0) {
         reader.buffer[0] = kEndMark;
@@ -39,7 +41,7 @@ void RefillSourceBlock(AsmState& state) {
 void RestartSource(AsmState& state, bool reopen) {
     SourceReader& reader = state.reader;
     if (reopen && !host::Rewind(reader.file))
-        StopOnFileFailure("cannot reset", SourceFileName(state));
+        StopOnFileFailure(FileAction::Reset, SourceFileName(state));
     reader.blockLength = 0;
     reader.readPosition = 0;
     reader.exhausted = false;

@@ -8,13 +8,17 @@
 // where a token runs into the next one. The end mark 26 is never consumed
 // here: once it is current, every further token is the end of the source,
 // even inside a string or character constant.
+#include "source/scanner.h"
+
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "driver/asm_state.h"
+#include "base/kinds.h"
+#include "source/reader.h"
 #include "source/source_runs.h"
-#include "symbols/kinds.h"
+#include "state/asm_state.h"
+#include "symbols/symbol.h"
 
 namespace {
 

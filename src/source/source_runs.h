@@ -16,7 +16,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/asm_state.h"
+#include "state/asm_state.h"
+#include "source/reader.h"
 
 // Character classes of the scanner and the listing, one bit each.
 namespace source_class {

@@ -1,13 +1,15 @@
 // Segments (up to 256 address spaces, each with its own location counter,
-// represented by the symbol of its name) and the initialisation of a run.
+// represented by the symbol of its name).
 #include "symbols/segments.h"
 
-#include "driver/asm_state.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
+#include "symbols/symbol.h"
 
 namespace {
 
 constexpr uint16_t kMaxSegmentNumber = 255;
+
+}  // namespace
 
 void ResetSegments(AsmState& state) {
     SegmentState& segments = state.segments;
@@ -20,43 +22,6 @@ void ResetSegments(AsmState& state) {
     code->segmentNumber = 0;
     code->origin = 0;
     segments.segmentTable[0] = code;
-}
-
-// The pass-1 state of the statement processor, the record and expression
-// streams and the listing, as a new run starts.
-void ResetPassOneState(AsmState& state) {
-    PassOneState& pass1 = state.pass1;
-    pass1.locationCounter = 0;
-    pass1.lineAddress = 0;
-    state.lineCount = 0;
-    pass1.labelCount = 0;
-    state.diagnostics.errorCount = 0;
-    pass1.echoPassOne = true;
-    pass1.previousLineListed = true;
-    pass1.dataContinuation = false;
-    pass1.nextLineRecordType = 20;
-    pass1.startAddress = 0;
-    state.records.position = 0;
-    state.records.created = false;
-    state.records.readExhausted = false;
-    state.expr.exprCount = 0;
-    state.expr.exprStart = 0;
-    state.expr.exprFileCreated = false;
-    state.expr.exprFileExhausted = true;
-    state.expr.exprFailed = false;
-    state.listing.lineOnPage = 0;
-    state.listing.titleText.Clear();
-    state.sourceEnded = false;
-}
-
-}  // namespace
-
-void InitRun(AsmState& state) {
-    InitSymbolTable(state.symbols);
-    ResetSegments(state);
-    ResetPassOneState(state);
-    state.reader.column = 1;
-    RestartSource(state, false);
 }
 
 void DeclareSegment(AsmState& state, Symbol* symbol, uint16_t origin) {
@@ -78,23 +43,14 @@ void DeclareSegment(AsmState& state, Symbol* symbol, uint16_t origin) {
     symbol->origin = origin;
 }
 
-void SelectSegment(AsmState& state, Symbol* symbol) {
-    if (symbol == nullptr) return;
-    SegmentState& segments = state.segments;
-    PassOneState& pass1 = state.pass1;
-    segments.segmentTable[segments.currentSegment]->value =
-        static_cast<int16_t>(pass1.locationCounter);
+uint16_t EnterSegment(SegmentState& segments, const Symbol& symbol, uint16_t locationCounter) {
+    segments.segmentTable[segments.currentSegment]->value = static_cast<int16_t>(locationCounter);
     // The table's entry is the segment itself even when `symbol` is a copy
     // made by .OPDEF; a number without a segment selects segment 0.
-    uint16_t number = symbol->segmentNumber;
+    uint16_t number = symbol.segmentNumber;
     if (segments.segmentTable[number] == nullptr) number = 0;
     segments.currentSegment = number;
-    pass1.locationCounter = static_cast<uint16_t>(segments.segmentTable[number]->value);
-    pass1.lineAddress = pass1.locationCounter;
-    WriteRecordByte(state, Record::SelectSegment);
-    WriteRecordByte(state, static_cast<uint8_t>(segments.currentSegment));
-    DefineLineLabels(state, false);
-    NextToken(state);
+    return static_cast<uint16_t>(segments.segmentTable[number]->value);
 }
 
 void ResetSegmentsForPassTwo(AsmState& state) {

@@ -1,28 +1,20 @@
-// Segments (up to 256 address spaces, each with its own location counter)
-// and the initialisation of a run.
+// The segment table's operations: declaring a segment, switching the current
+// one, and the start of pass 2.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-struct AsmState;
-struct Symbol;
+#include "state/asm_state.h"
 
-struct SegmentState {
-    std::array<Symbol*, 256> segmentTable{};
-    uint16_t currentSegment = 0;
-    uint16_t lastSegment = 0;
-    bool segmentsDeclared = false;
-};
-
-// Puts the run state into its starting state for pass 1 (symbol table,
-// default segment, counters, buffers, source reader at the first byte).
-void InitRun(AsmState& state);
 // Enters a new segment (the caller has checked that the name was never
 // defined); diagnostic 2 once 255 segments exist besides .CODE.
 void DeclareSegment(AsmState& state, Symbol* symbol, uint16_t origin);
-// Makes the segment of `symbol` current: saves and restores the location
-// counters, writes record 17, defines the line's labels, reads the next token.
-void SelectSegment(AsmState& state, Symbol* symbol);
+// Makes the segment of `symbol` current: `locationCounter` is saved as the
+// counter of the segment left, and the selected segment's counter returned.
+// A symbol whose number has no segment (a copy made by .OPDEF keeps the
+// number) selects segment 0.
+uint16_t EnterSegment(SegmentState& segments, const Symbol& symbol, uint16_t locationCounter);
+// Pass 1 start: no segment but .CODE (segment 0, counter 0), current.
+void ResetSegments(AsmState& state);
 // Pass 2 start: every segment's saved counter 0, segment 0 current.
 void ResetSegmentsForPassTwo(AsmState& state);

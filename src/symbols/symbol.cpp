@@ -14,7 +14,7 @@
 #include <cstring>
 #include <new>
 
-#include "driver/run.h"
+#include "base/failure.h"
 
 namespace {
 
@@ -56,8 +56,7 @@ uint64_t OrderKey(uint64_t rawKey) {
 }
 
 size_t BucketOf(const Name8& name) {
-    return HashClass(UpperChar(name.chars[0])) * size_t{38} +
-           HashClass(UpperChar(name.chars[1]));
+    return HashClass(UpperChar(name.chars[0])) * size_t{38} + HashClass(UpperChar(name.chars[1]));
 }
 
 void PlaceInHash(SymbolTable& table, Symbol* symbol, uint32_t hash) {
@@ -107,7 +106,7 @@ Symbol* FindInHash(SymbolTable& table, uint64_t rawKey, uint32_t hash) {
         PlaceInHash(table, symbol, hash);
         return symbol;
     } catch (const std::bad_alloc&) {
-        StopOnFileFailure("out of memory for symbol", name.View());
+        StopOnFileFailure(FileAction::StoreSymbol, name.View());
     }
 }
 
@@ -153,7 +152,8 @@ void LinkSymbolChains(SymbolTable& table) {
             for (uint32_t k = starts[b]; k < starts[b + 1]; ++k) {
                 uint32_t id = table.chainOrder[k];
                 uint64_t key = OrderKey(RawKey(table.storage[id].name));
-                entries.push_back({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key), id});
+                entries.push_back(
+                    {static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key), id});
             }
             std::sort(entries.begin(), entries.end());
             Symbol* prev = nullptr;
@@ -172,7 +172,7 @@ void LinkSymbolChains(SymbolTable& table) {
             }
         }
     } catch (const std::bad_alloc&) {
-        StopOnFileFailure("out of memory for symbol", "table");
+        StopOnFileFailure(FileAction::StoreSymbol, "table");
     }
 }
 

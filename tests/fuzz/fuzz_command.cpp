@@ -13,9 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "driver/asm_state.h"
+#include "state/asm_state.h"
 #include "driver/long_options.h"
-#include "driver/options.h"
+#include "base/switches.h"
+#include "driver/command_line.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ void CommandLineVariant(std::string_view input) {
     ScanCommandText(scan, options, names);
     DeriveFileNames(options, names);
     for (int i = 0; i < scan.errorCount; ++i)
-        if (CommandMessage(scan.errors[static_cast<size_t>(i)].error).empty()) std::abort();
+        if (MessageEntry(static_cast<int>(scan.errors[static_cast<size_t>(i)].error)).empty())
+            std::abort();
     // Every derived name keeps its extension, whatever dots the base holds.
     // (One may still equal the source's name, PROG.LST for instance: the host
     // layer refuses to write over the source of a run.)
@@ -52,7 +54,7 @@ void DirectiveVariant(std::string_view input) {
     text.Assign(input.substr(0, text.capacity - 1));
     text.Append(' ');
     uint8_t endChar = input.empty() ? '\r' : static_cast<uint8_t>(input.back());
-    ParseCommandDirective(*state, text, kDirectiveColumn, endChar);
+    ParseCommandDirective(state->options, state->diagnostics, text, kDirectiveColumn, endChar);
 }
 
 // Each line of the input is one program argument.

@@ -1,5 +1,5 @@
 // The message table and the per-line diagnostic list.
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pass1_fixture.h"
+#include "base/kinds.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ TEST(DirectivesTest, EndSetsTheStartAddressAndStopsReading) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         PassOneRun p(c.source);
-        EXPECT_EQ(p.state().pass1.startAddress, c.start);
+        EXPECT_EQ(p.state().records.startAddress, c.start);
         EXPECT_EQ(p.state().lineCount, c.lines);
         EXPECT_EQ(p.state().expr.exprCount, 0);
         EXPECT_EQ(p.stream.end()[-2], 20);

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "symbols/symbol.h"
 
 namespace {

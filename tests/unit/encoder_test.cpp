@@ -10,6 +10,10 @@
 
 #include "pass1/opcode_table.h"
 #include "test_support.h"
+#include "base/kinds.h"
+#include "expr/expression.h"
+#include "pass1/pass1.h"
+#include "symbols/symbol.h"
 
 namespace {
 

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/asm_state.h"
+#include "state/asm_state.h"
 #include "expr/expression.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "test_support.h"
+#include "source/scanner.h"
+#include "symbols/symbol.h"
 
 namespace {
 

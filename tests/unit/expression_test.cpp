@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/asm_state.h"
-#include "symbols/kinds.h"
+#include "state/asm_state.h"
+#include "base/kinds.h"
 #include "test_support.h"
+#include "source/scanner.h"
+#include "symbols/symbol.h"
 
 namespace {
 

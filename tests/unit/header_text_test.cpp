@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pass2/pass2.h"
+#include "base/header_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/gnu_diagnostics.h"
+#include "base/gnu_diagnostics.h"
 
 namespace {
 

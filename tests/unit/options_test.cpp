@@ -1,7 +1,7 @@
 // The command-line scanner and the derived file names: text in; options,
 // names and command-line errors out. The .COMMAND variant: operand in;
 // options and diagnostics of the line out.
-#include "driver/options.h"
+#include "driver/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/asm_state.h"
+#include "state/asm_state.h"
 #include "host/host.h"
+#include "base/switches.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ Scanned Scan(std::string_view text) {
     return s;
 }
 
-std::vector<CommandError> Errors(const CommandScan& scan) {
-    std::vector<CommandError> errors;
+std::vector<ErrorCode> Errors(const CommandScan& scan) {
+    std::vector<ErrorCode> errors;
     for (int i = 0; i < scan.errorCount; ++i) errors.push_back(scan.errors[i].error);
     return errors;
 }
@@ -56,13 +57,13 @@ void ExpectSameOptions(const Options& actual, const Options& expected) {
     EXPECT_EQ(actual.pageWidth, expected.pageWidth);
 }
 
-using E = CommandError;
+using E = ErrorCode;
 
 TEST(CommandLine, DerivedNames) {
     struct Case {
         std::string text;
         std::string source, device, path, base, list, object, sym;
-        std::vector<CommandError> errors;
+        std::vector<ErrorCode> errors;
     };
     // clang-format off
     const std::vector<Case> cases = {
@@ -133,7 +134,7 @@ TEST(CommandLine, SwitchEffects) {
     struct Case {
         std::string text;
         std::function<void(Options&)> expect;  // applied to the defaults
-        std::vector<CommandError> errors;
+        std::vector<ErrorCode> errors;
     };
     // clang-format off
     const std::vector<Case> cases = {
@@ -197,7 +198,7 @@ TEST(CommandLine, ErrorPositions) {
 
 TEST(CommandLine, TenErrorsKeptTheLastReplacingTheTenth) {
     std::string text;
-    for (int i = 0; i < 12; ++i) text += "$";  // one CommandError 4 per character
+    for (int i = 0; i < 12; ++i) text += "$";  // one improper value per character
     text += " +M9";
     Scanned s = Scan(text);
     ASSERT_EQ(s.scan.errorCount, 10);
@@ -254,7 +255,7 @@ TEST(CommandLine, WholeFileArguments) {
         std::vector<std::string> arguments;
         std::string text;  // the command text scanned
         std::string source, path, list, sym;
-        std::vector<CommandError> errors;
+        std::vector<ErrorCode> errors;
         std::function<void(Options&)> expect;  // applied to the defaults
     };
     const auto same = [](Options&) {};
@@ -347,7 +348,7 @@ struct DirectiveRun {
     void Parse(std::string_view operand, uint8_t startColumn = 10, uint8_t endChar = 13) {
         CountedString<255> text;
         text.Assign(operand);
-        ParseCommandDirective(*state, text, startColumn, endChar);
+        ParseCommandDirective(state->options, state->diagnostics, text, startColumn, endChar);
     }
     std::vector<std::pair<int, int>> Diagnostics() const {
         std::vector<std::pair<int, int>> out;

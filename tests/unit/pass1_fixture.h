@@ -9,7 +9,7 @@
 
 #include "pass1/pass1.h"
 #include "pass1/records.h"
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "symbols/symbol.h"
 #include "test_support.h"
 

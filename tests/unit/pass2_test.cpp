@@ -12,6 +12,9 @@
 #include "driver/run.h"
 #include "expr/expression.h"
 #include "test_support.h"
+#include "pass1/pass1.h"
+#include "pass2/listing.h"
+#include "pass2/pass2.h"
 
 namespace {
 

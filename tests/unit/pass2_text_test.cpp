@@ -7,6 +7,7 @@
 
 #include "pass2/hex_pairs.h"
 #include "pass2/pass2.h"
+#include "pass2/listing.h"
 
 namespace {
 

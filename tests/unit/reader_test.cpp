@@ -3,6 +3,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "source/reader.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 
 #include "driver/run.h"
 #include "pass1_fixture.h"
+#include "pass1/pass1.h"
+#include "pass1/records.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "driver/asm_state.h"
+#include "base/failure.h"
+#include "state/asm_state.h"
 #include "host/host.h"
 
 namespace {
@@ -38,13 +39,13 @@ TEST(RunDriver, SummaryLines) {
 }
 
 TEST(RunDriver, FileFailureStopsWithOneLineAndStatusOne) {
-    EXPECT_EQ(FileFailureText("cannot open file", "PROG.ASM", "No such file or directory"),
+    EXPECT_EQ(FileFailureText(FileAction::OpenFile, "PROG.ASM", "No such file or directory"),
               "asm48: cannot open file PROG.ASM: No such file or directory");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             errno = ENOENT;
-            StopOnFileFailure("cannot open file", "PROG.ASM");
+            StopOnFileFailure(FileAction::OpenFile, "PROG.ASM");
         },
         testing::ExitedWithCode(1), "");
 }

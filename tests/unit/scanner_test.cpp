@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "test_support.h"
+#include "source/scanner.h"
+#include "symbols/symbol.h"
 
 namespace {
 

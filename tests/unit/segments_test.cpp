@@ -2,8 +2,12 @@
 
 #include <string>
 
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "test_support.h"
+#include "pass1/pass1.h"
+#include "source/scanner.h"
+#include "symbols/segments.h"
+#include "symbols/symbol.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ TEST(InitRun, StartsFromACleanState) {
     state.pass1.previousLineListed = false;
     state.pass1.dataContinuation = true;
     state.pass1.nextLineRecordType = 24;
-    state.pass1.startAddress = 77;
+    state.records.startAddress = 77;
     state.records.position = 100;
     state.records.created = true;
     state.expr.exprCount = 5;
@@ -65,7 +69,7 @@ TEST(InitRun, StartsFromACleanState) {
     EXPECT_TRUE(state.pass1.previousLineListed);
     EXPECT_FALSE(state.pass1.dataContinuation);
     EXPECT_EQ(state.pass1.nextLineRecordType, 20);
-    EXPECT_EQ(state.pass1.startAddress, 0);
+    EXPECT_EQ(state.records.startAddress, 0);
     EXPECT_EQ(state.records.position, 0);
     EXPECT_FALSE(state.records.created);
     EXPECT_EQ(state.expr.exprCount, 0);

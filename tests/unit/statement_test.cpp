@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "pass1_fixture.h"
+#include "base/kinds.h"
+#include "pass1/pass1.h"
+#include "source/scanner.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 #include "test_support.h"
+#include "pass2/pass2.h"
+#include "symbols/symbol.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "symbols/kinds.h"
+#include "base/kinds.h"
 
 namespace {
 

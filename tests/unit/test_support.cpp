@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "symbols/segments.h"
+#include "pass1/pass1.h"
 
 TestRun::TestRun(std::string_view source) {
     host::DiscardOutputs();

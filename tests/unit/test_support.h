@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/asm_state.h"
+#include "state/asm_state.h"
 #include "host/host.h"
 
 class TestRun {

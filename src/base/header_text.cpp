@@ -1,8 +1,8 @@
 // The listing header's file name and time stamps, built once the source is
 // found.
-#include <cstdio>
+#include "base/header_text.h"
 
-#include "pass2/pass2.h"
+#include <cstdio>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The message table of the numbered diagnostics and the per-line list.
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 // Diagnostics as "FILE:LINE:COLUMN: class: text" lines on standard error.
-#include "driver/gnu_diagnostics.h"
+#include "base/gnu_diagnostics.h"
 
-#include "driver/asm_state.h"
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "host/host.h"
 
 std::string FormatGnuDiagnostic(std::string_view file, uint32_t line, int code, uint8_t column,
@@ -20,8 +19,7 @@ std::string FormatGnuDiagnostic(std::string_view file, uint32_t line, int code, 
     return result;
 }
 
-void PutGnuDiagnostic(const AsmState& state, uint32_t line, int code, uint8_t column) {
-    if (!state.options.longOptions.gnuDiagnostics) return;
-    host::ErrorLine(FormatGnuDiagnostic(state.sourcePath, line, code, column,
-                                        DiagnosticText(state.diagnostics, code)));
+void PutGnuDiagnostic(std::string_view file, uint32_t line, int code, uint8_t column,
+                      std::string_view text) {
+    host::ErrorLine(FormatGnuDiagnostic(file, line, code, column, text));
 }

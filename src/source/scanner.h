@@ -1,0 +1,15 @@
+// The scanner: the tokens of pass 1, one at a time, into AsmState::token.
+#pragma once
+
+#include <cstdint>
+
+#include "state/asm_state.h"
+
+// Scans exactly one token (blank tokens included).
+void ScanToken(AsmState& state);
+// Scans tokens until one is not blank.
+void NextToken(AsmState& state);
+// Scans tokens until the end of the line or of the source.
+void SkipRestOfLine(AsmState& state);
+// One character of a character or string constant, escapes processed.
+uint8_t ReadEscapedChar(AsmState& state);

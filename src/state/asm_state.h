@@ -1,0 +1,64 @@
+// The working state of one assembly run. RunAssembly creates it once, on the
+// heap; every subsystem keeps its run state in its own member, a plain
+// struct of its own state header. The operations live with their
+// subsystems.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/diagnostics.h"
+#include "base/gnu_diagnostics.h"
+#include "base/options.h"
+#include "state/expr_state.h"
+#include "state/pass1_state.h"
+#include "state/pass2_state.h"
+#include "state/record_state.h"
+#include "state/source_state.h"
+#include "state/symbol_state.h"
+
+struct AsmState {
+    AsmState(Options& opts, FileNames& fileNames) : options(opts), names(fileNames) {}
+
+    Options& options;  // switches; .COMMAND changes them during pass 1
+    FileNames& names;
+
+    bool inPassOne = false;
+    uint32_t lineCount = 0;  // source lines processed by pass 1
+
+    SourceReader reader;
+    Token token;
+    bool sourceEnded = false;
+
+    SymbolTable symbols;
+    SegmentState segments;
+    DiagnosticList diagnostics;  // the current line's
+
+    ExprState expr;
+    PassOneState pass1;
+    IntermediateStream records;
+
+    PassTwoState pass2;
+    ObjectState object;
+    ListingState listing;
+
+    // Only with the long options that ask for them: the source's path as
+    // opened on this host (--gnu-diagnostics), the memory image (--image,
+    // --page-map).
+    std::string sourcePath;
+    std::unique_ptr<MemoryImage> image;
+};
+
+// Shorthand for a diagnostic on the current line.
+inline void ReportError(AsmState& state, ErrorCode code, uint8_t column) {
+    ReportError(state.diagnostics, code, column);
+}
+
+// The line of --gnu-diagnostics for a diagnostic of the run's source, when
+// the option is given.
+inline void PutGnuDiagnostic(const AsmState& state, uint32_t line, int code, uint8_t column) {
+    if (state.options.longOptions.gnuDiagnostics)
+        PutGnuDiagnostic(state.sourcePath, line, code, column,
+                         DiagnosticText(state.diagnostics, code));
+}
