@@ -122,28 +122,9 @@ void Reserve(AsmState& state, uint8_t recordType) {
 void DoDs(AsmState& state) { Reserve(state, Record::Reserve); }
 void DoRs(AsmState& state) { Reserve(state, Record::ReserveRs); }
 
-// Defines every label of the statement as pending: known in pass 2 only,
-// through an assign element behind the deferred expression.
-void DefineLabelsPending(AsmState& state, bool redefinable) {
-    PassOneState& p1 = state.pass1;
-    for (int i = 0; i < p1.labelCount; ++i) {
-        const LineLabel& label = p1.labels[i];
-        Symbol* symbol = LookupSymbol(state.symbols, label.name);
-        if (!MayDefine(*symbol)) {
-            ReportError(state, ErrorCode::RedefineNotAllowed, state.reader.column);
-            continue;
-        }
-        symbol->defined = true;
-        symbol->known = false;
-        symbol->kind = Kind::UserSymbol;
-        symbol->value = static_cast<int16_t>(p1.lineAddress);
-        symbol->redefinable = redefinable;
-        AppendAssign(state, *symbol, label.column);
-    }
-}
-
 // The value of an equate, with the token at its expression: the labels in
-// the list get it now (record 13) or in pass 2 (record 12).
+// the list get it now (a value record) or in pass 2 (a deferred value
+// record).
 void AssignEquate(AsmState& state, bool redefinable) {
     ExprResult result = ParseExpression(state);
     if (result.evaluated) {
@@ -152,9 +133,8 @@ void AssignEquate(AsmState& state, bool redefinable) {
         WriteValueRecord(state, Record::Value, static_cast<uint16_t>(result.value));
     } else {
         WriteRecordByte(state, Record::DeferredValue);
-        DefineLabelsPending(state, redefinable);
+        DefinePendingLabels(state, redefinable);
     }
-    state.pass1.labelCount = 0;
 }
 
 // .EQU and .SET: name, comma, expression.
@@ -164,7 +144,6 @@ void NamedEquate(AsmState& state, bool redefinable) {
     if (state.token.kind != Kind::UserSymbol && state.token.kind != Kind::Undefined) {
         ReportError(state, ErrorCode::RedefineNotAllowed, state.reader.column);
         if (!AtLineEnd(state)) SkipRestOfLine(state);
-        state.pass1.labelCount = 0;
         return;
     }
     RecordLabel(state);

@@ -41,6 +41,9 @@ void RecordLabel(AsmState& state);
 // Defines the statement's labels at lineAddress and empties the list; a
 // statement without labels costs a test of the count.
 void DefineLineLabels(AsmState& state, bool redefinable);
+// The same for an equate that pass 1 cannot evaluate: the labels become
+// known in pass 2, when the equate's deferred expression assigns them.
+void DefinePendingLabels(AsmState& state, bool redefinable);
 void FinishPassOne(AsmState& state);
 // The record that ends the current source line: applies the listing state
 // (listing off now, or off at the end of the previous line, gives 24) and
