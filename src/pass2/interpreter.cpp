@@ -189,25 +189,19 @@ bool ApplyRecord(AsmState& state, uint8_t type) {
 // The common case, a record whose bytes fit into both the pending bytes and
 // the open object record, copies them as one word: the word read stays
 // inside the record buffer, and the bytes written behind the new counts
-// land in the room kept for them and are never read. It never ends an
-// object record, and starts one only at the address its first byte gives
-// and only with room for 16 bytes before 10000H (any other start is
-// EmitCodeByte's).
+// land in the room kept for them and are never read. An empty object record
+// is started as AppendObjectByte starts it; the copy itself never ends one.
 inline void EmitCodeRecord(AsmState& state, unsigned length) {
     IntermediateStream& stream = state.records;
     PassTwoState& p2 = state.pass2;
     ObjectRecord& record = state.object.record;
+    if (record.count == 0) StartObjectRecord(record, ObjectAddress(p2));
     auto at = static_cast<unsigned>(stream.position);
     unsigned pending = p2.pendingCount;
     unsigned count = record.count;
     if (at + kWordRoom > kRecordBlock || pending + length > kListedBytes ||
         count + length > kObjectRecordCapacity) {
         return EmitCodeBytes(state, length);
-    }
-    if (count == 0) {
-        const auto address = static_cast<uint16_t>(p2.currentAddress + p2.segmentOrigin);
-        if (address > kLastFullRecordStart) return EmitCodeBytes(state, length);
-        record.loadAddress = address;
     }
     static_assert(kListedBytes + kWordRoom <= std::tuple_size_v<decltype(p2.pendingBytes)>);
     static_assert(kObjectRecordCapacity - 1 + kWordRoom <=
