@@ -49,7 +49,7 @@ struct AsmState {
     std::unique_ptr<MemoryImage> image;
 };
 
-// Shorthand used everywhere a Part raises a diagnostic on the current line.
+// A diagnostic on the current line.
 inline void ReportError(AsmState& state, ErrorCode code, uint8_t column) {
     ReportError(state.diagnostics, code, column);
 }
@@ -71,8 +71,8 @@ inline void WriteRecordByte(AsmState& state, uint8_t byte) {
     stream.buffer[static_cast<size_t>(stream.position++)] = byte;
 }
 
-// A record that would not fit goes byte by byte, so that the spill falls
-// where it always did.
+// A record that would not fit goes byte by byte, so that the block spills
+// at the same byte as WriteRecordByte's one by one.
 template <typename... Bytes>
 inline void WriteRecord(AsmState& state, Bytes... bytes) {
     IntermediateStream& stream = state.records;

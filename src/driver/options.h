@@ -59,11 +59,11 @@ struct CommandErrorEntry {
 
 // The scanner's state for one text (command line or .COMMAND operand).
 struct CommandScan {
-    CountedString<255> text;       // CommandText
+    CountedString<255> text;
     int position = 1;              // 1-based
     CountedString<80> pendingDevice;
     bool sourceGiven = false;
-    std::array<CommandErrorEntry, 10> errors{};  // CommandErrorList
+    std::array<CommandErrorEntry, 10> errors{};
     int errorCount = 0;
 };
 

@@ -18,7 +18,7 @@ struct Parser {
 
 void ParseSum(Parser& p);
 
-uint8_t Kind(const Parser& p) { return p.state.token.kind; }
+uint8_t CurrentKind(const Parser& p) { return p.state.token.kind; }
 
 void Report(Parser& p, ErrorCode code) { ReportError(p.state, code, p.state.reader.column); }
 
@@ -35,7 +35,7 @@ void AppendOperator(Parser& p, uint8_t code, uint8_t column) {
     AppendElement(p.state, code, 0, 0, column);
 }
 
-// Nesting beyond kMaxExprNesting: diagnostic 3 once, then the rest of the
+// Nesting beyond kMaxExprNesting: InstackOverflow once, then the rest of the
 // nesting is skipped up to the `)` that closes the level where it began, a
 // comma outside any skipped parenthesis, or the line end. No element.
 void SkipTooDeep(Parser& p) {
@@ -44,8 +44,8 @@ void SkipTooDeep(Parser& p) {
         p.tooDeepReported = true;
     }
     uint32_t open = 0;
-    while (!IsLineEnd(Kind(p))) {
-        uint8_t kind = Kind(p);
+    while (!IsLineEnd(CurrentKind(p))) {
+        uint8_t kind = CurrentKind(p);
         if ((kind == Kind::RightParen || kind == Kind::Comma) && open == 0) return;
         if (kind == Kind::LeftParen && open < UINT32_MAX) ++open;
         if (kind == Kind::RightParen) --open;
@@ -74,7 +74,7 @@ void ParseSymbol(Parser& p) {
 void ParseParenthesised(Parser& p) {
     NextToken(p.state);
     ParseSum(p);
-    if (Kind(p) == Kind::RightParen) {
+    if (CurrentKind(p) == Kind::RightParen) {
         NextToken(p.state);
     } else {
         Report(p, ErrorCode::UnmatchedParenthesis);
@@ -159,8 +159,8 @@ bool IsTermOperator(uint8_t kind) {
 // the level's operators, so that an operand already parsed can go on from
 // there (ContinueSum).
 void ContinueTerm(Parser& p) {
-    while (IsTermOperator(Kind(p))) {
-        uint8_t kind = Kind(p);
+    while (IsTermOperator(CurrentKind(p))) {
+        uint8_t kind = CurrentKind(p);
         uint8_t column = p.state.token.column;
         NextToken(p.state);
         ParseFactor(p);
@@ -174,8 +174,9 @@ void ParseTerm(Parser& p) {
 }
 
 void ContinueLogic(Parser& p) {
-    while (Kind(p) == Kind::And || Kind(p) == Kind::Or || Kind(p) == Kind::Xor) {
-        uint8_t kind = Kind(p);
+    while (CurrentKind(p) == Kind::And || CurrentKind(p) == Kind::Or ||
+           CurrentKind(p) == Kind::Xor) {
+        uint8_t kind = CurrentKind(p);
         uint8_t column = p.state.token.column;
         NextToken(p.state);
         ParseTerm(p);
@@ -192,16 +193,16 @@ void ParseLogic(Parser& p) {
 void ContinueSum(Parser& p) {
     ContinueTerm(p);
     ContinueLogic(p);
-    while (Kind(p) == Kind::Plus || Kind(p) == Kind::Minus) {
-        uint8_t kind = Kind(p);
+    while (CurrentKind(p) == Kind::Plus || CurrentKind(p) == Kind::Minus) {
+        uint8_t kind = CurrentKind(p);
         uint8_t column = p.state.token.column;
         NextToken(p.state);
         ParseLogic(p);
         AppendOperator(p, kind == Kind::Plus ? ExprCode::Add : ExprCode::Subtract, column);
     }
-    if (IsTerminator(Kind(p))) return;
+    if (IsTerminator(CurrentKind(p))) return;
     Report(p, ErrorCode::OperatorExpected);
-    while (!IsTerminator(Kind(p))) NextToken(p.state);
+    while (!IsTerminator(CurrentKind(p))) NextToken(p.state);
 }
 
 // The whole operand, or one parenthesised part, with its terminator check.

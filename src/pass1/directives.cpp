@@ -169,7 +169,7 @@ void DataString(AsmState& state) {
     p1.dataItemCount -= 1;
     for (size_t i = 0; i < text.length; ++i) {
         p1.dataItemCount += 1;
-        if (p1.dataItemCount % 8 == 0 && p1.dataItemCount != 0) BreakDataLine(state, 8);
+        if (p1.dataItemCount % 8 == 0 && p1.dataItemCount != 0) BreakDataLine(state);
         WriteRecord(state, Record::Code1, text[i]);
     }
     p1.locationCounter = static_cast<uint16_t>(p1.locationCounter + text.length - 1);
@@ -180,7 +180,7 @@ void DataString(AsmState& state) {
 void DataExpression(AsmState& state, uint8_t kind, int itemsPerLine) {
     PassOneState& p1 = state.pass1;
     if (p1.dataItemCount % itemsPerLine == 0 && p1.dataItemCount != 0)
-        BreakDataLine(state, itemsPerLine);
+        BreakDataLine(state);
     ExprResult item = ParseExpression(state);
     if (!item.evaluated) {
         uint8_t type = kind == Kind::Db   ? Record::DeferredByte
@@ -310,7 +310,7 @@ void ProcessDirective(AsmState& state) {
 // The caller breaks at every multiple of the items per line; the first break
 // of a statement is told by dataContinuation, which cannot wrap as a 16-bit
 // item count on a very long line could.
-void BreakDataLine(AsmState& state, int /*itemsPerLine*/) {
+void BreakDataLine(AsmState& state) {
     PassOneState& p1 = state.pass1;
     const uint8_t continuation =
         state.options.listingOn ? Record::ContinuationListed : Record::ContinuationNotListed;

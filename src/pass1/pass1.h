@@ -52,5 +52,5 @@ void FinishPassOne(AsmState& state);
 uint8_t ChooseLineEndRecord(AsmState& state);
 
 void ProcessDirective(AsmState& state);
-void BreakDataLine(AsmState& state, int itemsPerLine);
+void BreakDataLine(AsmState& state);
 void EncodeInstruction(AsmState& state);

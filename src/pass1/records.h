@@ -1,5 +1,5 @@
-// The record stream (IntermediateFile) that pass 1 writes and pass 2
-// replays: record types, the buffered writer and the reader.
+// The record stream that pass 1 writes and pass 2 replays: record types,
+// the buffered writer and the reader.
 #pragma once
 
 #include <array>
@@ -25,9 +25,9 @@ inline constexpr std::string_view kRecordStreamName = "temporary record file";
 
 struct IntermediateStream {
     host::File file;
-    std::array<uint8_t, kRecordBlock> buffer{};  // intermediateBuffer
-    int position = 0;  // intermediatePosition; the buffer is full at kRecordBlock
-    bool created = false;  // intermediateCreated
+    std::array<uint8_t, kRecordBlock> buffer{};
+    int position = 0;      // the buffer is full at kRecordBlock
+    bool created = false;  // the temporary file exists
     bool readExhausted = false;  // pass 2: a block read came back short or empty
     uint32_t shortWrites = 0;    // block writes that came back short (disk full)
 };

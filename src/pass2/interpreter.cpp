@@ -30,15 +30,15 @@ uint16_t ReadRecordWord(AsmState& state) {
 uint8_t LowByte(int16_t value) { return static_cast<uint8_t>(static_cast<uint16_t>(value)); }
 uint8_t HighByte(int16_t value) { return static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8); }
 
-// Records 15, 16 and 18: pass 1's location counter after .ORG/.PAGE or a
-// reservation. Only the origin records move the listed address.
+// The origin and reserve records: pass 1's location counter after
+// .ORG/.PAGE or a reservation. Only the origin records move the listed address.
 void SetLocation(AsmState& state, bool movesListedAddress) {
     state.pass2.currentAddress = ReadRecordWord(state);
     if (movesListedAddress) state.pass2.listedAddress = state.pass2.currentAddress;
     RestartObjectRecord(state);
 }
 
-// Record 17: the same save-and-restore of the segment counters as pass 1.
+// The segment record: the same save-and-restore of the segment counters as pass 1.
 void SwitchSegment(AsmState& state, uint8_t number) {
     SegmentState& segments = state.segments;
     Symbol* next = segments.segmentTable[number];
@@ -77,7 +77,8 @@ void EmitDeferredData(AsmState& state, uint8_t type) {
     }
 }
 
-// Records 28..30: the expression is taken before the opcode byte is read.
+// The deferred instructions: the expression is taken before the opcode byte
+// is read.
 void ApplyDeferredInstruction(AsmState& state, uint8_t type) {
     int16_t value = EvaluateExpression(state);
     if (type == Record::DeferredImmediate && !FitsInByte(value)) {
@@ -95,7 +96,7 @@ void ApplyDeferredInstruction(AsmState& state, uint8_t type) {
     EmitCodeByte(state, LowByte(value));
 }
 
-// Records 19, 20, 23, 24 and 25: the listing's line operations.
+// The line-end and eject records: the listing's line operations.
 bool ApplyListingRecord(AsmState& state, uint8_t type) {
     switch (type) {
         case Record::ContinuationListed:

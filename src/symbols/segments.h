@@ -19,10 +19,11 @@ struct SegmentState {
 // default segment, counters, buffers, source reader at the first byte).
 void InitRun(AsmState& state);
 // Enters a new segment (the caller has checked that the name was never
-// defined); diagnostic 2 once 255 segments exist besides .CODE.
+// defined); TooManySegments once 255 segments exist besides .CODE.
 void DeclareSegment(AsmState& state, Symbol* symbol, uint16_t origin);
 // Makes the segment of `symbol` current: saves and restores the location
-// counters, writes record 17, defines the line's labels, reads the next token.
+// counters, writes the segment record, defines the line's labels, reads the
+// next token.
 void SelectSegment(AsmState& state, Symbol* symbol);
 // Pass 2 start: every segment's saved counter 0, segment 0 current.
 void ResetSegmentsForPassTwo(AsmState& state);
