@@ -209,7 +209,7 @@ int16_t EvaluateAtStart(AsmState& state) {
 }
 
 // Pass 2: makes exprStart the header of the next stored expression. False
-// when none is left: diagnostic 21, exprFailed, and so for every later
+// when none is left: ExprListLostSync, exprFailed, and so for every later
 // request.
 bool ReachStoredExpression(AsmState& state) {
     ExprState& expr = state.expr;

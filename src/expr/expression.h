@@ -39,7 +39,7 @@ void DiscardExpression(AsmState& state);
 // expression just deferred.
 void AppendAssign(AsmState& state, const Symbol& symbol, uint8_t column);
 // An element that would make its expression longer than kExprSlotsUsable
-// slots is dropped (diagnostic 3, once per expression).
+// slots is dropped (InstackOverflow, once per expression).
 void AppendElement(AsmState& state, uint8_t code, int16_t value, uint32_t symbol, uint8_t column);
 // Pass 1: the expression just parsed. Pass 2: the next stored expression.
 int16_t EvaluateExpression(AsmState& state);

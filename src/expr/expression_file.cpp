@@ -2,10 +2,11 @@
 // of 1024 elements until it fills; then whole 8,192-byte blocks go to a
 // temporary file, and pass 2 reads them back one block at a time.
 //
-// In every block a continued header (code 48) follows the last whole
-// expression. In all but the last block it is the header of the expression
-// that was newest when the block filled; that expression is written again,
-// whole, from slot 0 of the next block. In the last block it marks the end.
+// In every block a continued header (ExprCode::ContinuedHeader) follows the
+// last whole expression. In all but the last block it is the header of the
+// expression that was newest when the block filled; that expression is
+// written again, whole, from slot 0 of the next block. In the last block it
+// marks the end.
 #include <bit>
 
 #include "base/failure.h"

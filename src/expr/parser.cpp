@@ -19,7 +19,7 @@ struct Parser {
 
 void ParseComparison(Parser& p);
 
-uint8_t Kind(const Parser& p) { return p.state.token.kind; }
+uint8_t CurrentKind(const Parser& p) { return p.state.token.kind; }
 
 void Report(Parser& p, ErrorCode code) { ReportError(p.state, code, p.state.reader.column); }
 
@@ -36,7 +36,7 @@ void AppendOperator(Parser& p, uint8_t code, uint8_t column) {
     AppendElement(p.state, code, 0, 0, column);
 }
 
-// Nesting beyond kMaxExprNesting: diagnostic 3 once, then the rest of the
+// Nesting beyond kMaxExprNesting: InstackOverflow once, then the rest of the
 // nesting is skipped up to the `)` that closes the level where it began, a
 // comma outside any skipped parenthesis, or the line end. No element.
 void SkipTooDeep(Parser& p) {
@@ -45,8 +45,8 @@ void SkipTooDeep(Parser& p) {
         p.tooDeepReported = true;
     }
     uint32_t open = 0;
-    while (!IsLineEnd(Kind(p))) {
-        uint8_t kind = Kind(p);
+    while (!IsLineEnd(CurrentKind(p))) {
+        uint8_t kind = CurrentKind(p);
         if ((kind == Kind::RightParen || kind == Kind::Comma) && open == 0) return;
         if (kind == Kind::LeftParen && open < UINT32_MAX) ++open;
         if (kind == Kind::RightParen) --open;
@@ -75,7 +75,7 @@ void ParseSymbol(Parser& p) {
 void ParseParenthesised(Parser& p) {
     NextToken(p.state);
     ParseComparison(p);
-    if (Kind(p) == Kind::RightParen) {
+    if (CurrentKind(p) == Kind::RightParen) {
         NextToken(p.state);
     } else {
         Report(p, ErrorCode::UnmatchedParenthesis);
@@ -160,8 +160,8 @@ bool IsTermOperator(uint8_t kind) {
 // the level's operators, so that an operand already parsed can go on from
 // there (ContinueExpression).
 void ContinueTerm(Parser& p) {
-    while (IsTermOperator(Kind(p))) {
-        uint8_t kind = Kind(p);
+    while (IsTermOperator(CurrentKind(p))) {
+        uint8_t kind = CurrentKind(p);
         uint8_t column = p.state.token.column;
         NextToken(p.state);
         ParseFactor(p);
@@ -175,8 +175,9 @@ void ParseTerm(Parser& p) {
 }
 
 void ContinueLogic(Parser& p) {
-    while (Kind(p) == Kind::And || Kind(p) == Kind::Or || Kind(p) == Kind::Xor) {
-        uint8_t kind = Kind(p);
+    while (CurrentKind(p) == Kind::And || CurrentKind(p) == Kind::Or ||
+           CurrentKind(p) == Kind::Xor) {
+        uint8_t kind = CurrentKind(p);
         uint8_t column = p.state.token.column;
         NextToken(p.state);
         ParseTerm(p);
@@ -193,8 +194,8 @@ void ParseLogic(Parser& p) {
 void ContinueSum(Parser& p) {
     ContinueTerm(p);
     ContinueLogic(p);
-    while (Kind(p) == Kind::Plus || Kind(p) == Kind::Minus) {
-        uint8_t kind = Kind(p);
+    while (CurrentKind(p) == Kind::Plus || CurrentKind(p) == Kind::Minus) {
+        uint8_t kind = CurrentKind(p);
         uint8_t column = p.state.token.column;
         NextToken(p.state);
         ParseLogic(p);
@@ -213,17 +214,17 @@ static_assert(ExprCode::Greater == Kind::Greater && ExprCode::Less == Kind::Less
 // terminator check.
 void ContinueExpression(Parser& p) {
     ContinueSum(p);
-    while (IsComparison(Kind(p))) {
-        uint8_t kind = Kind(p);
+    while (IsComparison(CurrentKind(p))) {
+        uint8_t kind = CurrentKind(p);
         uint8_t column = p.state.token.column;
         NextToken(p.state);
         ParseFactor(p);
         ContinueSum(p);
         AppendOperator(p, kind, column);
     }
-    if (IsTerminator(Kind(p))) return;
+    if (IsTerminator(CurrentKind(p))) return;
     Report(p, ErrorCode::OperatorExpected);
-    while (!IsTerminator(Kind(p))) NextToken(p.state);
+    while (!IsTerminator(CurrentKind(p))) NextToken(p.state);
 }
 
 // The whole operand, or one parenthesised part, with its terminator check.

@@ -129,28 +129,9 @@ void Reserve(AsmState& state, uint8_t recordType) {
 void DoDs(AsmState& state) { Reserve(state, Record::Reserve); }
 void DoRs(AsmState& state) { Reserve(state, Record::ReserveRs); }
 
-// Defines every label of the statement as pending: known in pass 2 only,
-// through an assign element behind the deferred expression.
-void DefineLabelsPending(AsmState& state, bool redefinable) {
-    PassOneState& p1 = state.pass1;
-    for (int i = 0; i < p1.labelCount; ++i) {
-        const LineLabel& label = p1.labels[i];
-        Symbol* symbol = LookupSymbol(state.symbols, label.name);
-        if (!MayDefine(*symbol)) {
-            ReportError(state, ErrorCode::RedefineNotAllowed, state.reader.column);
-            continue;
-        }
-        symbol->defined = true;
-        symbol->known = false;
-        symbol->kind = Kind::UserSymbol;
-        symbol->value = static_cast<int16_t>(p1.lineAddress);
-        symbol->redefinable = redefinable;
-        AppendAssign(state, *symbol, label.column);
-    }
-}
-
 // The value of an equate, with the token at its expression: the labels in
-// the list get it now (record 13) or in pass 2 (record 12).
+// the list get it now (a value record) or in pass 2 (a deferred value
+// record).
 void AssignEquate(AsmState& state, bool redefinable) {
     ExprResult result = ParseExpression(state);
     if (result.evaluated) {
@@ -159,9 +140,8 @@ void AssignEquate(AsmState& state, bool redefinable) {
         WriteValueRecord(state, Record::Value, static_cast<uint16_t>(result.value));
     } else {
         WriteRecordByte(state, Record::DeferredValue);
-        DefineLabelsPending(state, redefinable);
+        DefinePendingLabels(state, redefinable);
     }
-    state.pass1.labelCount = 0;
 }
 
 // .EQU and .SET: name, comma, expression.
@@ -171,7 +151,6 @@ void NamedEquate(AsmState& state, bool redefinable) {
     if (state.token.kind != Kind::UserSymbol && state.token.kind != Kind::Undefined) {
         ReportError(state, ErrorCode::RedefineNotAllowed, state.reader.column);
         if (!AtLineEnd(state)) SkipRestOfLine(state);
-        state.pass1.labelCount = 0;
         return;
     }
     RecordLabel(state);
@@ -197,7 +176,7 @@ void DataString(AsmState& state) {
     p1.dataItemCount -= 1;
     for (size_t i = 0; i < text.length; ++i) {
         p1.dataItemCount += 1;
-        if (p1.dataItemCount % 8 == 0 && p1.dataItemCount != 0) BreakDataLine(state, 8);
+        if (p1.dataItemCount % 8 == 0 && p1.dataItemCount != 0) BreakDataLine(state);
         WriteRecord(state, Record::Code1, text[i]);
     }
     p1.locationCounter = static_cast<uint16_t>(p1.locationCounter + text.length - 1);
@@ -208,7 +187,7 @@ void DataString(AsmState& state) {
 void DataExpression(AsmState& state, uint8_t kind, int itemsPerLine) {
     PassOneState& p1 = state.pass1;
     if (p1.dataItemCount % itemsPerLine == 0 && p1.dataItemCount != 0)
-        BreakDataLine(state, itemsPerLine);
+        BreakDataLine(state);
     ExprResult item = ParseExpression(state);
     if (!item.evaluated) {
         uint8_t type = kind == Kind::Db   ? Record::DeferredByte
@@ -438,7 +417,7 @@ void ProcessDirective(AsmState& state) {
 // The caller breaks at every multiple of the items per line; the first break
 // of a statement is told by dataContinuation, which cannot wrap as a 16-bit
 // item count on a very long line could.
-void BreakDataLine(AsmState& state, int /*itemsPerLine*/) {
+void BreakDataLine(AsmState& state) {
     PassOneState& p1 = state.pass1;
     const uint8_t continuation =
         state.options.listingOn ? Record::ContinuationListed : Record::ContinuationNotListed;

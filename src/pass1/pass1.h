@@ -18,6 +18,9 @@ void RecordLabel(AsmState& state);
 // Defines the statement's labels at lineAddress and empties the list; a
 // statement without labels costs a test of the count.
 void DefineLineLabels(AsmState& state, bool redefinable);
+// The same for an equate that pass 1 cannot evaluate: the labels become
+// known in pass 2, when the equate's deferred expression assigns them.
+void DefinePendingLabels(AsmState& state, bool redefinable);
 void FinishPassOne(AsmState& state);
 // The record that ends the current source line: applies the listing state
 // (listing off now, or off at the end of the previous line, gives 24) and
@@ -26,7 +29,7 @@ void FinishPassOne(AsmState& state);
 uint8_t ChooseLineEndRecord(AsmState& state);
 
 void ProcessDirective(AsmState& state);
-void BreakDataLine(AsmState& state, int itemsPerLine);
+void BreakDataLine(AsmState& state);
 // Makes the segment of `symbol` current (the location counters saved and
 // restored), writes record 17, defines the line's labels, reads the next
 // token.

@@ -27,8 +27,8 @@ inline void WriteRecordByte(AsmState& state, uint8_t byte) {
 
 // Appends one whole record, its type and fields, as WriteRecordByte would
 // byte by byte; when all of it fits the buffer, one room check serves it. A
-// record that would not fit goes byte by byte, so that the spill falls
-// where it always did.
+// record that would not fit goes byte by byte, so that the block spills
+// at the same byte as WriteRecordByte's one by one.
 template <typename... Bytes>
 inline void WriteRecord(AsmState& state, Bytes... bytes) {
     IntermediateStream& stream = state.records;

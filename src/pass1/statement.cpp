@@ -80,21 +80,34 @@ void RecordLabel(AsmState& state) {
 
 namespace {
 
-[[gnu::noinline]] void DefineEachLabel(AsmState& state, bool redefinable) {
+// Defines each label of the statement at lineAddress and empties the list.
+// A label whose value pass 1 knows is listed in the symbol file; a pending
+// one (an equate that only pass 2 can evaluate) is known in pass 2 only,
+// through an assign element behind the deferred expression. A label that
+// may not be defined is refused: for a pending one at the reader's column,
+// as the equate's own name would be.
+template <bool pending>
+[[gnu::noinline]] void DefineLabels(AsmState& state, bool redefinable) {
     PassOneState& p1 = state.pass1;
     for (int i = 0; i < p1.labelCount; ++i) {
         const LineLabel& label = p1.labels[i];
         Symbol* symbol = LookupSymbol(state.symbols, label.name);
         if (!MayDefine(*symbol)) {
-            ReportError(state, ErrorCode::RedefineSymbol, label.column);
+            if (pending)
+                ReportError(state, ErrorCode::RedefineNotAllowed, state.reader.column);
+            else
+                ReportError(state, ErrorCode::RedefineSymbol, label.column);
             continue;
         }
         symbol->defined = true;
-        symbol->known = true;
+        symbol->known = !pending;
         symbol->kind = Kind::UserSymbol;
         symbol->value = static_cast<int16_t>(p1.lineAddress);
         symbol->redefinable = redefinable;
-        symbol->listed = true;
+        if (pending)
+            AppendAssign(state, *symbol, label.column);
+        else
+            symbol->listed = true;
     }
     p1.labelCount = 0;
 }
@@ -115,7 +128,11 @@ namespace {
 }  // namespace
 
 void DefineLineLabels(AsmState& state, bool redefinable) {
-    if (state.pass1.labelCount > 0) DefineEachLabel(state, redefinable);
+    if (state.pass1.labelCount > 0) DefineLabels<false>(state, redefinable);
+}
+
+void DefinePendingLabels(AsmState& state, bool redefinable) {
+    DefineLabels<true>(state, redefinable);
 }
 
 void SelectSegment(AsmState& state, Symbol* symbol) {
@@ -161,9 +178,20 @@ uint8_t ChooseLineEndRecord(AsmState& state) {
 
 namespace {
 
-// FinishLine past the trailing blank: the leftover check, the line's
-// diagnostics and its line end, and the next line's first token.
-[[gnu::noinline]] void FinishLineInFull(AsmState& state) {
+// The line's line-end record, and the state the next line starts from.
+[[gnu::always_inline]] inline void WriteLineEnd(AsmState& state, uint8_t lineEnd) {
+    PassOneState& p1 = state.pass1;
+    WriteRecordByte(state, lineEnd);
+    p1.previousLineListed = state.options.listingOn;
+    p1.nextLineRecordType = Record::LineListed;
+    state.reader.column = 0;
+}
+
+// The end of a line that FinishLineAndScanNext cannot take in its few
+// steps: a line with something left over, with diagnostics, or broken by a
+// data list. Reports the leftover, writes the diagnostic records and the
+// line end, and scans the next line's first token.
+[[gnu::noinline]] void FinishUncommonLine(AsmState& state) {
     PassOneState& p1 = state.pass1;
     if (state.token.kind != Kind::EndOfLine && !state.sourceEnded) {
         ReportError(state, ErrorCode::UnnecessaryExpressions, state.reader.column);
@@ -174,10 +202,7 @@ namespace {
     uint8_t lineEnd = ChooseLineEndRecord(state);
     // After a data list has broken the line, its own line end is written
     // already; the last line end is a continuation.
-    WriteRecordByte(state, p1.dataContinuation ? p1.lineRecordType : lineEnd);
-    p1.previousLineListed = state.options.listingOn;
-    p1.nextLineRecordType = Record::LineListed;
-    state.reader.column = 0;
+    WriteLineEnd(state, p1.dataContinuation ? p1.lineRecordType : lineEnd);
     // The list is emptied before the next line's first token is scanned, so
     // that what the scan finds (an unrecognized first character) stays with
     // that line. A "disk full" met while this line's diagnostic records or
@@ -190,14 +215,13 @@ namespace {
     if (state.token.kind == Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
 }
 
-// The next line's first token (FinishLine's ScanToken) in RunPassOne's
-// loop. When the line starts with blanks, as most lines do with a TAB, the
-// blank token they make is at once followed by the token behind it, which
-// CollectLabels would scan next: NextToken passes the blanks over as the
-// two scans would, column by column, and raises nothing that the blank scan
-// would have raised earlier. True when the loop has a further line to run:
-// a line that starts with blanks is one even when the source ends behind
-// them.
+// The next line's first token in RunPassOne's loop. When the line starts
+// with blanks, as most lines do with a TAB, the blank token they make is at
+// once followed by the token behind it, which CollectLabels would scan next:
+// NextToken passes the blanks over as the two scans would, column by column,
+// and raises nothing that the blank scan would have raised earlier. True
+// when the loop has a further line to run: a line that starts with blanks is
+// one even when the source ends behind them.
 [[gnu::always_inline]] inline bool ScanLineStart(AsmState& state) {
     const uint8_t c = state.reader.currentChar;
     if (c == ' ' || c == '\t') {
@@ -208,26 +232,24 @@ namespace {
     return !state.sourceEnded;
 }
 
-// FinishLine, inline in the line loop of RunPassOne (`inLoop`, which scans
-// the next line's start by ScanLineStart); true when a further line follows.
+// Ends the statement's line past its trailing blank and scans the next
+// line's first token: by ScanLineStart in RunPassOne's loop (`inLoop`), else
+// by ScanToken. True when a further line follows.
 template <bool inLoop>
-[[gnu::always_inline]] inline bool FinishTheLine(AsmState& state) {
+[[gnu::always_inline]] inline bool FinishLineAndScanNext(AsmState& state) {
     PassOneState& p1 = state.pass1;
     if (state.token.kind == Kind::Blank) ScanToken(state);
-    IntermediateStream& records = state.records;
-    // The common line: it has ended, raised nothing and broken no data list,
-    // and its line end fits the buffer. Nothing is left over, nothing is
-    // reported, and no block is spilled, so no "disk full" can arise: what
-    // FinishLineInFull does comes down to the line end and the next token.
+    // The common line has ended, raised nothing and broken no data list:
+    // nothing is left over and nothing is reported, so its end comes down
+    // to the line end and the next token. A block spilled for the line end
+    // onto a full disk puts "disk full" into the empty list, where it goes
+    // with the next line, as FinishUncommonLine would have it.
     if (state.token.kind != Kind::EndOfLine || state.diagnostics.errorCount != 0 ||
-        p1.dataContinuation || records.position >= kRecordBlock) {
-        FinishLineInFull(state);
+        p1.dataContinuation) {
+        FinishUncommonLine(state);
         return !state.sourceEnded;
     }
-    records.buffer[static_cast<size_t>(records.position++)] = ChooseLineEndRecord(state);
-    p1.previousLineListed = state.options.listingOn;
-    p1.nextLineRecordType = Record::LineListed;
-    state.reader.column = 0;
+    WriteLineEnd(state, ChooseLineEndRecord(state));
     if (state.sourceEnded) return false;
     if (inLoop) return ScanLineStart(state);
     ScanToken(state);
@@ -236,7 +258,7 @@ template <bool inLoop>
 
 }  // namespace
 
-void FinishLine(AsmState& state) { FinishTheLine<false>(state); }
+void FinishLine(AsmState& state) { FinishLineAndScanNext<false>(state); }
 
 void RunPassOne(AsmState& state) {
     InitRun(state);
@@ -245,7 +267,7 @@ void RunPassOne(AsmState& state) {
     while (lineAhead) {
         CollectLabels(state);
         ProcessStatement(state);
-        lineAhead = FinishTheLine<true>(state);
+        lineAhead = FinishLineAndScanNext<true>(state);
         state.lineCount += 1;
     }
     FinishPassOne(state);

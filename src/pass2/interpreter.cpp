@@ -32,15 +32,15 @@ uint16_t ReadRecordWord(AsmState& state) {
 uint8_t LowByte(int16_t value) { return static_cast<uint8_t>(static_cast<uint16_t>(value)); }
 uint8_t HighByte(int16_t value) { return static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8); }
 
-// Records 15, 16 and 18: pass 1's location counter after .ORG/.PAGE or a
-// reservation. Only the origin records move the listed address.
+// The origin and reserve records: pass 1's location counter after
+// .ORG/.PAGE or a reservation. Only the origin records move the listed address.
 void SetLocation(AsmState& state, bool movesListedAddress) {
     state.pass2.currentAddress = ReadRecordWord(state);
     if (movesListedAddress) state.pass2.listedAddress = state.pass2.currentAddress;
     RestartObjectRecord(state);
 }
 
-// Record 17: the same save-and-restore of the segment counters as pass 1.
+// The segment record: the same save-and-restore of the segment counters as pass 1.
 void SwitchSegment(AsmState& state, uint8_t number) {
     SegmentState& segments = state.segments;
     Symbol* next = segments.segmentTable[number];
@@ -79,7 +79,8 @@ void EmitDeferredData(AsmState& state, uint8_t type) {
     }
 }
 
-// Records 28..30: the expression is taken before the opcode byte is read.
+// The deferred instructions: the expression is taken before the opcode byte
+// is read.
 void ApplyDeferredInstruction(AsmState& state, uint8_t type) {
     int16_t value = EvaluateExpression(state);
     if (type == Record::DeferredImmediate && !FitsInByte(value)) {
@@ -109,7 +110,7 @@ void ApplyAssertion(AsmState& state, uint8_t type) {
     if (type == Record::DeferredAssertion) ReportError(state, ErrorCode::AssertionFailed, column);
 }
 
-// Records 19, 20, 23, 24 and 25: the listing's line operations.
+// The line-end and eject records: the listing's line operations.
 bool ApplyListingRecord(AsmState& state, uint8_t type) {
     switch (type) {
         case Record::ContinuationListed:
@@ -208,25 +209,19 @@ bool ApplyRecord(AsmState& state, uint8_t type) {
 // The common case, a record whose bytes fit into both the pending bytes and
 // the open object record, copies them as one word: the word read stays
 // inside the record buffer, and the bytes written behind the new counts
-// land in the room kept for them and are never read. It never ends an
-// object record, and starts one only at the address its first byte gives
-// and only with room for 16 bytes before 10000H (any other start is
-// EmitCodeByte's).
+// land in the room kept for them and are never read. An empty object record
+// is started as AppendObjectByte starts it; the copy itself never ends one.
 inline void EmitCodeRecord(AsmState& state, unsigned length) {
     IntermediateStream& stream = state.records;
     PassTwoState& p2 = state.pass2;
     ObjectRecord& record = state.object.record;
+    if (record.count == 0) StartObjectRecord(record, ObjectAddress(p2));
     auto at = static_cast<unsigned>(stream.position);
     unsigned pending = p2.pendingCount;
     unsigned count = record.count;
     if (at + kWordRoom > kRecordBlock || pending + length > kListedBytes ||
         count + length > kObjectRecordCapacity) {
         return EmitCodeBytes(state, length);
-    }
-    if (count == 0) {
-        const auto address = static_cast<uint16_t>(p2.currentAddress + p2.segmentOrigin);
-        if (address > kLastFullRecordStart) return EmitCodeBytes(state, length);
-        record.loadAddress = address;
     }
     static_assert(kListedBytes + kWordRoom <= std::tuple_size_v<decltype(p2.pendingBytes)>);
     static_assert(kObjectRecordCapacity - 1 + kWordRoom <=

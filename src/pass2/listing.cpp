@@ -110,8 +110,8 @@ constexpr bool IsTrailingControl(uint8_t c) {
     return c < 32 && c != kTab && c != kEndMark && !IsLineEnd(c);
 }
 
-// The bytes after a CR LF that TakeCrLf leaves to the general steps: a form
-// feed and the trailing control characters, one bit each.
+// The bytes after a CR LF that the general steps of a line end take with
+// it: a form feed and the trailing control characters, one bit each.
 constexpr uint32_t kTakenAfterCrLf = [] {
     uint32_t bits = 0;
     for (uint8_t c = 0; c < 32; ++c) {
@@ -122,23 +122,6 @@ constexpr uint32_t kTakenAfterCrLf = [] {
 
 // True for a byte after CR LF that the general steps must take.
 constexpr bool TakenAfterCrLf(uint8_t c) { return c < 32 && (kTakenAfterCrLf >> c & 1) != 0; }
-
-// The common line end, CR LF before an ordinary character of the same
-// block, taken in one step; false for any other, which the general steps of
-// ReadSourceLineInSteps take.
-bool TakeCrLf(AsmState& state, bool copy) {
-    SourceReader& reader = state.reader;
-    size_t next = reader.readPosition;  // the byte after currentChar
-    if (reader.currentChar != kCr || next + 1 >= reader.blockLength) return false;
-    const uint8_t* bytes = reader.buffer.data();
-    uint8_t after = bytes[next + 1];
-    if (bytes[next] != kLf || TakenAfterCrLf(after)) return false;
-    if (copy) PutText(state, "\r\n");
-    reader.currentChar = after;
-    reader.readPosition = static_cast<uint16_t>(next + 2);
-    if (state.inPassOne) reader.column = static_cast<uint8_t>(reader.column + 2);
-    return true;
-}
 
 // The rest of the listing buffer, for a source line that starts at `start`
 // in the block: the byte at a place of the block goes to place + shift
@@ -161,8 +144,8 @@ struct ListingSink {
     }
 };
 
-// The common line of ReadSourceLine in one pass: its text and a CR LF that
-// TakeCrLf would take lie in the block and, with `kCopy`, fit into the rest
+// The common line of ReadSourceLine in one pass: its text and a plain CR LF
+// (see below) lie in the block and, with `kCopy`, fit into the rest
 // of the listing buffer (ListingSink). False, with nothing read or put, for
 // any other line. Pass 2 counts no columns.
 template <bool kCopy>
@@ -175,8 +158,9 @@ bool ReadWholeLine(AsmState& state) {
     const size_t end =
         kCopy ? FindRunEnd<LineTextRun>(bytes, start, sink) : FindRunEnd<LineTextRun>(bytes, start);
     if (kCopy && end == kNoRunEnd) return false;
-    // bytes[end] ends the text: CR, LF, FF or the end mark. The line end is
-    // TakeCrLf's: CR LF and a byte of the block that it leaves alone.
+    // bytes[end] ends the text: CR, LF, FF or the end mark. The line end
+    // taken here is CR LF before a byte of the block that the general steps
+    // would leave to the next line.
     uint16_t lineEnd;
     std::memcpy(&lineEnd, bytes + end, sizeof lineEnd);
     if (lineEnd != (kLf << 8 | kCr) || end + 2 >= reader.blockLength) return false;
@@ -192,16 +176,24 @@ bool ReadWholeLine(AsmState& state) {
     return true;
 }
 
-// ReadSourceLine for any line, a byte or a run at a time.
-[[gnu::noinline]] void ReadSourceLineInSteps(AsmState& state, bool copy) {
-    auto take = [&state, copy]() {
-        uint8_t c = state.reader.currentChar;
+// The steps of PassLineEnd over the source in pass 2: with `copy` each byte
+// passed goes into the listing, and a form feed restarts the page count.
+struct ListingSteps {
+    AsmState& state;
+    bool copy;
+    uint8_t Current() const { return state.reader.currentChar; }
+    void Advance() {
         if (copy) {
+            const uint8_t c = state.reader.currentChar;
             PutListingChar(state, c);
             if (c == kFf) state.listing.lineOnPage = 1;
         }
         NextChar(state);
-    };
+    }
+};
+
+// ReadSourceLine for any line, a run or a byte at a time.
+[[gnu::noinline]] void ReadSourceLineInSteps(AsmState& state, bool copy) {
     // The text of the line in one run; a form feed cannot be part of it.
     if (copy) {
         ConsumeSpan<LineTextRun>(
@@ -209,14 +201,11 @@ bool ReadWholeLine(AsmState& state) {
     } else {
         ConsumeSpan<LineTextRun>(state, [](const uint8_t*, size_t) {});
     }
-    if (TakeCrLf(state, copy)) return;
-    // The line end exactly as the scanner takes it (ScanLineEnd).
-    if (const uint8_t first = state.reader.currentChar; IsLineEnd(first)) {
-        take();
-        if (first != kLf && state.reader.currentChar == kLf) take();
-        if (state.reader.currentChar == kFf) take();
-    }
-    while (IsTrailingControl(state.reader.currentChar)) take();
+    ListingSteps steps{state, copy};
+    // The line end exactly as the scanner takes it.
+    if (const uint8_t first = state.reader.currentChar; IsLineEnd(first))
+        PassLineEnd(steps, first == kLf);
+    while (IsTrailingControl(state.reader.currentChar)) steps.Advance();
 }
 
 // Reads one source line and its line end exactly as pass 1 counted it: the

@@ -82,7 +82,6 @@ size_t FormatObjectLine(ObjectRecord& record, ObjectFormat format, bool isEnd, c
     out[2] = '\r';
     out[3] = '\n';
     out += 4;
-    record.sum = 0;
     record.count = 0;
     record.first = 0;
     return static_cast<size_t>(out - start);
@@ -119,22 +118,12 @@ void WriteEndRecord(AsmState& state) {
     WriteObjectRecord(state, true);
 }
 
-// A full record stays open until a seventeenth byte arrives; a record
-// starts at the address of its first byte. One that starts above
-// kLastFullRecordStart starts as full as it has addresses less than 16
-// below 10000H, so that it is full at FFFFH.
+// A full record stays open until a seventeenth byte arrives, and a new one
+// starts at the address of its first byte (StartObjectRecord).
 [[gnu::noinline]] void StartObjectRecordForByte(AsmState& state) {
     ObjectRecord& record = state.object.record;
     if (record.count >= kRecordCapacity) WriteObjectRecord(state, false);
-    if (record.count == 0) {
-        const auto address =
-            static_cast<uint16_t>(state.pass2.currentAddress + state.pass2.segmentOrigin);
-        record.loadAddress = address;
-        if (address > kLastFullRecordStart) {
-            record.first = static_cast<uint8_t>(address - kLastFullRecordStart);
-            record.count = record.first;
-        }
-    }
+    if (record.count == 0) StartObjectRecord(record, ObjectAddress(state.pass2));
 }
 
 Symbol* SegmentAt(AsmState& state, int number) {
@@ -204,7 +193,6 @@ std::string SegmentFileName(const Symbol& segment) {
 void OpenObjectOutput(AsmState& state) {
     ObjectState& object = state.object;
     object.record.count = 0;
-    object.record.sum = 0;
     object.separateSegmentFiles =
         state.segments.segmentsDeclared && !state.options.singleObjectFile;
     if (!object.separateSegmentFiles) {
@@ -231,11 +219,7 @@ void AppendObjectByte(AsmState& state, uint8_t byte) {
     record.data[record.count++] = byte;
 }
 
-void RestartObjectRecord(AsmState& state) {
-    FlushObjectRecord(state);
-    state.object.record.loadAddress =
-        static_cast<uint16_t>(state.pass2.currentAddress + state.pass2.segmentOrigin);
-}
+void RestartObjectRecord(AsmState& state) { FlushObjectRecord(state); }
 
 void SwitchObjectSegment(AsmState& state) {
     RestartObjectRecord(state);

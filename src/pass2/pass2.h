@@ -31,8 +31,24 @@ inline void EndLineOperation(PassTwoState& p2) {
 }
 
 // Object writer.
+// Starts an empty record for a first byte at `address`, its load address.
+// A record that starts above kLastFullRecordStart keeps that byte at
+// data[first], so that it is full at FFFFH.
+inline void StartObjectRecord(ObjectRecord& record, uint16_t address) {
+    record.loadAddress = address;
+    if (address > kLastFullRecordStart) {
+        record.first = static_cast<uint8_t>(address - kLastFullRecordStart);
+        record.count = record.first;
+    }
+}
+
+// Where the next code byte lies in the object: a record starts there.
+inline uint16_t ObjectAddress(const PassTwoState& p2) {
+    return static_cast<uint16_t>(p2.currentAddress + p2.segmentOrigin);
+}
+
 // One record as a text line with its CR LF; returns the number of characters
-// (at most 45). Leaves `sum`, `count` and `first` at 0, as after a write.
+// (at most 45). Leaves `count` and `first` at 0, as after a write.
 constexpr size_t kObjectLineCapacity = 48;
 size_t FormatObjectRecord(ObjectRecord& record, ObjectFormat format, bool isEnd,
                           std::array<char, kObjectLineCapacity>& line);
@@ -41,6 +57,7 @@ size_t FormatObjectRecord(ObjectRecord& record, ObjectFormat format, bool isEnd,
 std::string SegmentFileName(const Symbol& segment);
 void OpenObjectOutput(AsmState& state);
 void AppendObjectByte(AsmState& state, uint8_t byte);
+// Writes the open record, if any: the next byte starts a record of its own.
 void RestartObjectRecord(AsmState& state);
 void SwitchObjectSegment(AsmState& state);
 void FinishObjectOutput(AsmState& state);

@@ -143,16 +143,6 @@ struct BlockSteps {
     void Advance() { ++at; }
 };
 
-// A line end, from its first character (CR, LF or FF) on: after CR or FF
-// one LF, which makes the pair one line end (an LF after an LF is a line
-// end of its own, as editors count them); then one FF.
-template <typename Steps>
-void PassLineEnd(Steps& steps, bool startsWithLineFeed) {
-    steps.Advance();
-    if (!startsWithLineFeed && steps.Current() == kLineFeed) steps.Advance();
-    if (steps.Current() == kFormFeed) steps.Advance();
-}
-
 // The column after a comment that starts behind the column `column`
 // (counted modulo 256): that column less 2, when it is above 2.
 unsigned ColumnAfterComment(unsigned column) {

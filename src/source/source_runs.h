@@ -5,6 +5,8 @@
 // ConsumeRun a byte at a time, ConsumeSpan in the pieces in which it lies in
 // the block. Both do exactly what one NextChar per byte would do, but keep
 // the block position in registers and count the column once at the end.
+// Beside them, the rule of a line end (PassLineEnd), which the scanner and
+// the listing share.
 //
 // Every search relies on the end mark 26 that stands behind the block as
 // its sentinel: no run class holds it, so a run stops there at the latest,
@@ -147,6 +149,19 @@ inline size_t FindRunEnd(const uint8_t* bytes, size_t pos, Sink sink = {}) {
             ++pos;
         }
     }
+}
+
+// A line end, from its first character (CR, LF or FF) on: after CR or FF
+// one LF, which makes the pair one line end (an LF after an LF is a line
+// end of its own, as editors count them); then one FF. `steps` walks the
+// source: Current() is the current byte, Advance() passes it. The scanner
+// walks the reader or the block, the listing copies what it passes.
+template <typename Steps>
+inline void PassLineEnd(Steps& steps, bool startsWithLineFeed) {
+    constexpr uint8_t kLineFeed = 10, kFormFeed = 12;
+    steps.Advance();
+    if (!startsWithLineFeed && steps.Current() == kLineFeed) steps.Advance();
+    if (steps.Current() == kFormFeed) steps.Advance();
 }
 
 // Consumes the bytes from currentChar on while `inRun(byte)` holds, handing

@@ -39,7 +39,6 @@ struct ObjectRecord {
     uint8_t first = 0;
     uint16_t loadAddress = 0;
     std::array<uint8_t, kObjectRecordCapacity + kWordRoom> data{};
-    uint16_t sum = 0;
 };
 
 struct ObjectState {

@@ -7,7 +7,7 @@
 #include "state/asm_state.h"
 
 // Enters a new segment (the caller has checked that the name was never
-// defined); diagnostic 2 once 255 segments exist besides .CODE.
+// defined); TooManySegments once 255 segments exist besides .CODE.
 void DeclareSegment(AsmState& state, Symbol* symbol, uint16_t origin);
 // Makes the segment of `symbol` current: `locationCounter` is saved as the
 // counter of the segment left, and the selected segment's counter returned.

@@ -196,6 +196,23 @@ TEST(RecordsTest, ShortBlockWriteReportsDiskFull) {
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + 8192, g.stream.begin()));
 }
 
+// A block that spills for a line's own line end onto a full disk: the line
+// itself has no diagnostics, and "disk full" goes with the next line.
+TEST(RecordsTest, ShortWriteOfALineEndGoesWithTheNextLine) {
+    Generated g = DbLines(2731, 1);  // line 2,731's line end is byte 8,193
+    TestRun run(g.source);
+    AsmState& s = run.OpenSource();
+    testing::internal::CaptureStdout();
+    {
+        FileSizeLimit limit(100);
+        RunPassOne(s);
+        s.inPassOne = false;
+    }
+    host::ConsoleFlush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              " ***** disk full in line   2732,column=  0\n");
+}
+
 // The data records of an Intel hexadecimal object file as an address map.
 std::map<uint16_t, uint8_t> ReadIntelHex(const std::filesystem::path& path) {
     std::map<uint16_t, uint8_t> image;

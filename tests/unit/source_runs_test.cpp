@@ -46,19 +46,22 @@ std::vector<uint8_t> Block(const std::string& text) {
 
 // Each byte value at each place of a run of one neighbour byte, the search
 // started at each place of a word before it: the run ends at that byte
-// exactly when the class table leaves it out, and at the sentinel else.
-template <typename Run>
-void CheckRunEnds(const std::vector<uint8_t>& neighbours) {
+// exactly when it is outside the class (`inClass`, written out here apart
+// from the class table), and at the sentinel else.
+template <typename Run, typename InClass>
+void CheckRunEnds(InClass inClass, const std::vector<uint8_t>& neighbours) {
     constexpr size_t kLength = 24;
+    for (int b = 0; b < 256; ++b)
+        ASSERT_EQ(HasSourceClass(static_cast<uint8_t>(b), Run::kClass), inClass(b)) << "byte " << b;
     for (uint8_t neighbour : neighbours) {
-        ASSERT_TRUE(HasSourceClass(neighbour, Run::kClass)) << int{neighbour};
+        ASSERT_TRUE(inClass(neighbour)) << int{neighbour};
         for (size_t place = 0; place < kLength; ++place) {
             for (int b = 0; b < 256; ++b) {
                 const auto byte = static_cast<uint8_t>(b);
                 std::string text(kLength, static_cast<char>(neighbour));
                 text[place] = static_cast<char>(byte);
                 const std::vector<uint8_t> bytes = Block(text);
-                const size_t expected = HasSourceClass(byte, Run::kClass) ? kLength : place;
+                const size_t expected = inClass(byte) ? kLength : place;
                 for (size_t from = place >= 7 ? place - 7 : 0; from <= place; ++from) {
                     ASSERT_EQ(FindRunEnd<Run>(bytes.data(), from), expected)
                         << "byte " << b << " at " << place << " among " << int{neighbour}
@@ -70,11 +73,15 @@ void CheckRunEnds(const std::vector<uint8_t>& neighbours) {
 }
 
 TEST(FindRunEnd, LineTextEndsAtTheFirstByteOutsideItsClass) {
-    CheckRunEnds<LineTextRun>({0x00, 0x09, 0x0B, 0x1F, 0x20, 'A', 0x7F, 0x80, 0xFF});
+    // Every byte but CR, LF, FF and the end mark.
+    auto inClass = [](uint8_t b) { return b != 13 && b != 10 && b != 12 && b != 26; };
+    CheckRunEnds<LineTextRun>(inClass, {0x00, 0x09, 0x0B, 0x1F, 0x20, 'A', 0x7F, 0x80, 0xFF});
 }
 
 TEST(FindRunEnd, CommentTextEndsAtTheFirstByteOutsideItsClass) {
-    CheckRunEnds<CommentTextRun>({0x09, 0x20, 'A', 0x7F, 0x80, 0xFF});
+    // TAB and every byte from the blank on.
+    auto inClass = [](uint8_t b) { return b == 9 || b >= 32; };
+    CheckRunEnds<CommentTextRun>(inClass, {0x09, 0x20, 'A', 0x7F, 0x80, 0xFF});
 }
 
 // Records the words a search puts into it, and takes them below `limit`.
