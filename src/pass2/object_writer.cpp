@@ -92,8 +92,10 @@ size_t FormatObjectLine(ObjectRecord& record, ObjectFormat format, bool isEnd, c
 void WriteObjectRecord(AsmState& state, bool isEnd) {
     if (state.image && !isEnd) {
         const ObjectRecord& record = state.object.record;
-        AddImageBytes(*state.image, record.loadAddress, record.data.data(),
-                      std::min<size_t>(record.count, kRecordCapacity));
+        // A record near FFFFH holds its bytes from data[first] on.
+        const size_t count = std::min<size_t>(record.count, kRecordCapacity);
+        AddImageBytes(*state.image, record.loadAddress, record.data.data() + record.first,
+                      count - std::min<size_t>(record.first, count));
     }
     host::TextWriter& writer = state.object.writer;
     ObjectFormat format = state.options.objectFormat;

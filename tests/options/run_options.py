@@ -423,6 +423,16 @@ def case_image(case: Case) -> None:
         case.expect_equal(run.files["PROG.BIN"], expected, f"PROG.BIN of {what}")
         quiet = case.run("-L", *args)
         case.expect_equal(quiet.files.get("PROG.BIN"), expected, f"PROG.BIN of {what} with -L")
+    # A record that starts just below 10000H ends at FFFFH; its bytes must
+    # land at their own addresses in the image, in both object formats.
+    case.write("top.asm", "\t.ORG 0FFFCH\r\n\t.DB 1,2,3,4,5,6,7\r\n")
+    for args, form, first, last in ((["top", "--image=FFF0-FFFF"], "Intel", 0xFFF0, 0xFFFF),
+                                     (["top", "+AM", "--image=0-F"], "Motorola", 0, 0xF)):
+        what = f"asm48 {' '.join(args)}"
+        run = case.run(*args)
+        case.expect_equal(run.files.get("TOP.BIN"),
+                          srec_image(case, ["TOP.OBJ"], form, first, last, 0xFF),
+                          f"TOP.BIN of {what}")
     run = case.run("prog", "-A", "--image")
     case.expect_equal(run.files, {}, "files of a run with -A")
     # A source named like the image is never written over.
