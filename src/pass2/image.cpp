@@ -146,9 +146,12 @@ std::vector<std::string> PageMapLines(const MemoryImage& image) {
         if (total == 0) continue;
         char head[16];
         std::snprintf(head, sizeof head, "%4u  ", static_cast<unsigned>(bank));
-        std::string line = head + HexAddress(static_cast<uint32_t>(bank * kBankSize));
-        for (size_t page = 0; page < kPagesPerBank; ++page)
-            line += " " + PageCell(counts[bank * kPagesPerBank + page]);
+        std::string line = head;
+        line += HexAddress(static_cast<uint32_t>(bank * kBankSize));
+        for (size_t page = 0; page < kPagesPerBank; ++page) {
+            line += ' ';
+            line += PageCell(counts[bank * kPagesPerBank + page]);
+        }
         char tail[16];
         std::snprintf(tail, sizeof tail, "%8u", total);
         lines.push_back(line + tail);
