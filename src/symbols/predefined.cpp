@@ -1,11 +1,11 @@
-// The 127 predefined names of the language, in the order in which the
+// The 132 predefined names of the language, in the order in which the
 // symbol table loads them: mnemonics, register and operand words, directives,
 // operator words. Every chain is sorted, so the order does not change the
 // contents of the table.
 #include "symbols/symbol.h"
 
 // clang-format off
-const std::array<PredefinedName, 127> kPredefinedNames{{
+const std::array<PredefinedName, 132> kPredefinedNames{{
     // name        kind  redefinable  value  level
     {"ADD",       74, false, 0, 1},
     {"ADDC",      75, false, 0, 1},
@@ -134,5 +134,10 @@ const std::array<PredefinedName, 127> kPredefinedNames{{
     {"MOD",       25, true,  0, 1},
     {"SHL",       40, true,  0, 1},
     {"SHR",       41, true,  0, 1},
+    {".IF",      162, false, 0, 1},
+    {".IFDEF",   163, false, 0, 1},
+    {".IFNDEF",  164, false, 0, 1},
+    {".ELSE",    165, false, 0, 1},
+    {".ENDIF",   166, false, 0, 1},
 }};
 // clang-format on
