@@ -66,6 +66,10 @@ constexpr std::string_view kMessageTable[kMessageCount + 1] = {
     "Wright bracket expected",
     "Ealignment must be a power of 2 from 1 to 2048",
     "Eassertion failed",
+    "E.ELSE or .ENDIF without .IF",
+    "E.ELSE already given for this .IF",
+    "E.IF without .ENDIF at end of source",
+    "Econditionals nested more than 64 deep",
 };
 // clang-format on
 

@@ -66,10 +66,14 @@ enum class ErrorCode : uint8_t {
     IndirectionNotAllowed = 55,
     RightBracketExpected = 56,
     BadAlignment = 57,
-    AssertionFailed = 58,  // shown with the line's assertion text when it has one
+    AssertionFailed = 58,       // shown with the line's assertion text when it has one
+    UnmatchedConditional = 59,  // .ELSE or .ENDIF with no .IF open
+    SecondElse = 60,
+    ConditionalNotClosed = 61,  // an .IF still open where its source ends
+    ConditionalsTooDeep = 62,
 };
 
-constexpr int kMessageCount = 58;
+constexpr int kMessageCount = 62;
 // Added in pass 2 to the code of a diagnostic that pass 1 already echoed.
 constexpr uint8_t kRepeatedMark = 128;
 

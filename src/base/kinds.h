@@ -44,4 +44,13 @@ constexpr uint8_t Tcnt = 138, Register = 139, Port = 140, Acc = 141, Bus = 142, 
                   Flags = 144, Dma = 145, Carry = 146, F0 = 147, F1 = 148, At = 149, Hash = 150,
                   Timer = 151, Cnt = 152, Sts = 153, Tcnti = 154, Irq = 155, Rb0 = 156,
                   Rb1 = 157, Mb0 = 158, Mb1 = 159, Clk = 160, Psw = 161;
+
+// The conditional directives 162..166, past every mnemonic and operand word:
+// a statement of one goes through the encoder's range test of the mnemonics
+// and on to ProcessConditional, and the skip of a branch not taken looks for
+// them alone.
+constexpr uint8_t If = 162, Ifdef = 163, Ifndef = 164, Else = 165, Endif = 166;
+constexpr uint8_t FirstConditional = 162, LastConditional = 166;
+static_assert(FirstConditional > Psw && FirstConditional > LastMnemonic,
+              "the conditional directives lie past the mnemonics and operand words");
 }  // namespace Kind

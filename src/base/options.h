@@ -5,11 +5,18 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "base/text.h"
 
 // What the program does besides (or instead of) an assembly run.
 enum class ProgramAction : uint8_t { Assemble, Help, Version };
+
+// A name of --define: upper case, blank-padded, and its value.
+struct DefinedName {
+    Name8 name;
+    int16_t value = 1;
+};
 
 // Each field is named after its option; the action is that of the first of
 // --help and --version given.
@@ -26,6 +33,7 @@ struct LongOptions {
     bool checksum = false;
     uint16_t checksumAddress = 0;
     bool pageMap = false;
+    std::vector<DefinedName> defines;  // in the order given, no name twice
 };
 
 enum class ObjectFormat : uint8_t { Intel, Motorola };

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "driver/run.h"
+#include "symbols/symbol.h"
 
 namespace {
 
@@ -21,7 +22,15 @@ struct LongOptionRow {
     ValueRule value;
     std::string_view form;  // the option as written with a value, for reports
     ApplyOption apply;
+    std::string_view valueNote = "hexadecimal";  // what a value is, for reports
 };
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
 
 bool TakeHex(std::string_view text, uint32_t limit, uint16_t& out) {
     uint32_t value = 0;
@@ -90,6 +99,94 @@ bool ApplyChecksum(LongOptions& options, std::string_view value) {
     return true;
 }
 
+bool IsNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '.';
+}
+bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+
+// A name as the source writes one: a letter, '_' or '.', then letters,
+// digits, '_' and '.'; its first 8 characters count. A word of the
+// language is no name to define.
+bool TakeDefinedName(std::string_view text, Name8& name) {
+    if (text.empty() || !IsNameStart(text[0])) return false;
+    for (char c : text)
+        if (!IsNameChar(c)) return false;
+    name = Name8::From(text);
+    for (const PredefinedName& word : kPredefinedNames)
+        if (Name8::From(word.name) == name) return false;
+    return true;
+}
+
+// A value of --define: decimal digits, or a number as the source writes
+// one (0FFH, 0x1F, $1F, 17Q, 17O, 1010B, 99D), with an optional '-' in
+// front; from -32768 to 65535.
+bool TakeDefinedValue(std::string_view text, int16_t& value) {
+    const bool negative = text.starts_with('-');
+    if (negative) text.remove_prefix(1);
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    } else if (text.starts_with('$')) {
+        base = 16;
+        text.remove_prefix(1);
+    } else if (text.size() > 1 && text[0] >= '0' && text[0] <= '9') {
+        switch (text.back()) {
+            case 'H':
+            case 'h':
+                base = 16;
+                break;
+            case 'O':
+            case 'o':
+            case 'Q':
+            case 'q':
+                base = 8;
+                break;
+            case 'B':
+            case 'b':
+                base = 2;
+                break;
+            case 'D':
+            case 'd':
+                base = 10;
+                break;
+            default:
+                base = 0;
+                break;
+        }
+        if (base != 0)
+            text.remove_suffix(1);
+        else
+            base = 10;
+    }
+    if (text.empty()) return false;
+    uint32_t magnitude = 0;
+    for (char c : text) {
+        const int digit = HexDigit(c);
+        if (digit < 0 || digit >= base) return false;
+        magnitude = magnitude * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+        if (magnitude > (negative ? 32768u : 65535u)) return false;
+    }
+    value = static_cast<int16_t>(negative ? -static_cast<int32_t>(magnitude)
+                                          : static_cast<int32_t>(magnitude));
+    return true;
+}
+
+// "--define=NAME" (the value 1) or "--define=NAME=VALUE"; a name given twice
+// is refused.
+bool ApplyDefine(LongOptions& options, std::string_view value) {
+    const size_t equals = value.find('=');
+    DefinedName defined;
+    if (!TakeDefinedName(value.substr(0, equals), defined.name)) return false;
+    if (equals != std::string_view::npos &&
+        !TakeDefinedValue(value.substr(equals + 1), defined.value))
+        return false;
+    for (const DefinedName& earlier : options.defines)
+        if (earlier.name == defined.name) return false;
+    options.defines.push_back(defined);
+    return true;
+}
+
 // clang-format off
 constexpr LongOptionRow kLongOptions[] = {
     {"--help",            ValueRule::None,     "",                  ApplyHelp},
@@ -100,6 +197,8 @@ constexpr LongOptionRow kLongOptions[] = {
     {"--fill",            ValueRule::Required, "--fill=HH",         ApplyFill},
     {"--checksum",        ValueRule::Required, "--checksum=ADDR",   ApplyChecksum},
     {"--page-map",        ValueRule::None,     "",                  ApplyPageMap},
+    {"--define",          ValueRule::Required, "--define=NAME[=VALUE]", ApplyDefine,
+     "NAME a name that is not a word of the language and not given before, VALUE a number"},
 };
 // clang-format on
 
@@ -137,19 +236,17 @@ constexpr std::string_view kHelpText =
     "                       add up to 0 (modulo 256)\n"
     "  --page-map           after the summary, show how many bytes each\n"
     "                       256-byte page holds\n"
+    "  --define=NAME[=VALUE]  define NAME as an equate of VALUE (1 without one)\n"
+    "                       before the first line, for .IF and .IFDEF; VALUE is\n"
+    "                       decimal or a number as the source writes it (0FFH,\n"
+    "                       0x1F, $1F, 17Q, 1010B), with '-' for a negative one;\n"
+    "                       may be given again for other names\n"
     "Hexadecimal values may also be written 0x3FF or 3FFH.\n"
     "\n"
     "Exit status: 0 when the run ended (with or without diagnostics), 1 when a\n"
     "file failure stopped it, 2 for a bad option or no source at the prompt,\n"
     "3 when --strict is given and the run found a diagnostic.\n"
     "The manual page asm48(1) tells the whole story.\n";
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 std::string Quoted(std::string_view text) {
     std::string quoted = "'";
@@ -182,7 +279,7 @@ bool TakeOne(std::string_view argument, LongOptions& options, std::string& probl
     if ((row->value == ValueRule::Optional && hasValue && value.empty()) ||
         !row->apply(options, value)) {
         problem = "asm48: bad value " + Quoted(value) + " for option " + Quoted(name) + " (write " +
-                  Quoted(row->form) + ", hexadecimal)";
+                  Quoted(row->form) + ", " + std::string(row->valueNote) + ")";
         return false;
     }
     return true;

@@ -626,7 +626,11 @@ void RunProcedure(AsmState& state, const OpcodeDispatch& entry) {
 void EncodeInstruction(AsmState& state) {
     // The row index; a kind below the mnemonic range wraps to a large number.
     const unsigned row = state.token.kind - unsigned{Kind::FirstMnemonic};
-    if (row >= kOpcodeRowCount) return;
+    if (row >= kOpcodeRowCount) {
+        // Past the mnemonics only the conditional directives make a statement.
+        if (state.token.kind >= Kind::FirstConditional) ProcessConditional(state);
+        return;
+    }
     const OpcodeDispatch& entry = kOpcodeDispatch[AtLevel2(state)][row];
     if (entry.encoding == Encoding::None) return;
     if (entry.levelMismatch || state.pass1.labelCount > 0)

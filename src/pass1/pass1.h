@@ -35,3 +35,19 @@ void BreakDataLine(AsmState& state);
 // token.
 void SelectSegment(AsmState& state, Symbol* symbol);
 void EncodeInstruction(AsmState& state);
+
+// Conditional assembly (conditions.cpp).
+// A statement of .IF, .IFDEF, .IFNDEF, .ELSE or .ENDIF.
+void ProcessConditional(AsmState& state);
+// At the start of a line while the conditions skip: passes over the lines
+// not assembled, each with its line end, up to the .ELSE or .ENDIF that
+// ends the skip (the current token then, its labels held for it) or the end
+// of the source (then the current token).
+void SkipLinesNotTaken(AsmState& state);
+// The conditional levels open now, for CheckConditionsClosed.
+uint32_t ConditionDepth(const AsmState& state);
+// Where a source ends that was entered at conditional depth `depthAtEntry`:
+// when a level opened in it is still open, reports that on the current line
+// and closes the levels down to that depth; true when it did.
+bool CheckConditionsClosed(AsmState& state, uint32_t depthAtEntry);
+void ResetConditions(AsmState& state);

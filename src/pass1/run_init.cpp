@@ -1,6 +1,7 @@
 // The start of a run: the symbol table, the segments, the state of pass 1,
 // the record and expression streams and the listing as a new run starts,
 // and the source at its first byte.
+#include "base/kinds.h"
 #include "pass1/pass1.h"
 #include "source/reader.h"
 #include "symbols/segments.h"
@@ -35,12 +36,27 @@ void ResetPassOneState(AsmState& state) {
     state.sourceEnded = false;
 }
 
+// The names of --define, equates before the first line.
+void DefineCommandLineNames(AsmState& state) {
+    for (const DefinedName& defined : state.options.longOptions.defines) {
+        Symbol* symbol = LookupSymbol(state.symbols, defined.name);
+        symbol->defined = true;
+        symbol->known = true;
+        symbol->kind = Kind::UserSymbol;
+        symbol->value = defined.value;
+        symbol->redefinable = false;
+        symbol->listed = true;
+    }
+}
+
 }  // namespace
 
 void InitRun(AsmState& state) {
     InitSymbolTable(state.symbols);
     ResetSegments(state);
     ResetPassOneState(state);
+    ResetConditions(state);
+    DefineCommandLineNames(state);
     state.reader.column = 1;
     RestartSource(state, false);
 }

@@ -212,7 +212,12 @@ namespace {
     p1.dataContinuation = false;
     if (state.records.shortWrites != shortWritesBefore) ReportError(state, ErrorCode::DiskFull, 0);
     // After .END the rest of the source is never read, not even one token.
-    if (state.token.kind == Kind::EndOfLine && !state.sourceEnded) ScanToken(state);
+    if (state.token.kind == Kind::EndOfLine && !state.sourceEnded) {
+        if (state.conditions.skipping)
+            SkipLinesNotTaken(state);
+        else
+            ScanToken(state);
+    }
 }
 
 // The next line's first token in RunPassOne's loop. When the line starts
@@ -251,9 +256,24 @@ template <bool inLoop>
     }
     WriteLineEnd(state, ChooseLineEndRecord(state));
     if (state.sourceEnded) return false;
+    if (state.conditions.skipping) [[unlikely]] {
+        SkipLinesNotTaken(state);
+        return !state.sourceEnded;
+    }
     if (inLoop) return ScanLineStart(state);
     ScanToken(state);
     return !state.sourceEnded;
+}
+
+// A diagnostic of the source's end (an .IF left open), reported with the
+// last line: its records come after that line's end, and pass 2 reports
+// them after the listing's last line.
+[[gnu::noinline]] void ReportAtSourceEnd(AsmState& state) {
+    const uint32_t lines = state.lineCount;
+    if (lines > 0) state.lineCount = lines - 1;
+    ReportPassOneDiagnostics(state);
+    state.lineCount = lines;
+    state.diagnostics.errorCount = 0;
 }
 
 }  // namespace
@@ -270,6 +290,7 @@ void RunPassOne(AsmState& state) {
         lineAhead = FinishLineAndScanNext<true>(state);
         state.lineCount += 1;
     }
+    if (CheckConditionsClosed(state, 0)) ReportAtSourceEnd(state);
     FinishPassOne(state);
 }
 

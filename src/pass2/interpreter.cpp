@@ -110,7 +110,8 @@ void ApplyAssertion(AsmState& state, uint8_t type) {
     if (type == Record::DeferredAssertion) ReportError(state, ErrorCode::AssertionFailed, column);
 }
 
-// The line-end and eject records: the listing's line operations.
+// The line-end and eject records (and the line not assembled): the listing's
+// line operations.
 bool ApplyListingRecord(AsmState& state, uint8_t type) {
     switch (type) {
         case Record::ContinuationListed:
@@ -128,12 +129,15 @@ bool ApplyListingRecord(AsmState& state, uint8_t type) {
         case Record::ContinuationNotListed:
             ListCodeLineIfDiagnosed(state);
             return true;
+        case Record::LineNotAssembled:
+            ListNotAssembledLine(state);
+            return true;
         default:
             return false;
     }
 }
 
-// Types 0, 9..27, 31 and 32 (and 14, 21, 22, which pass 1 never writes);
+// Types 0, 9..27 and 31..33 (and 14, 21, 22, which pass 1 never writes);
 // the code records 1..8 are taken by the replay loop itself.
 void ApplyStreamRecord(AsmState& state, uint8_t type) {
     PassTwoState& p2 = state.pass2;
@@ -185,12 +189,12 @@ void ApplyStreamRecord(AsmState& state, uint8_t type) {
 }
 
 // The type byte counts as signed: 28..30 are the deferred instructions,
-// 33..127 unknown, 128..255 negative and out of step. False after the end
+// 34..127 unknown, 128..255 negative and out of step. False after the end
 // record.
 bool ApplyRecord(AsmState& state, uint8_t type) {
     if (type >= 128) {
         host::ConsoleLine(kLossOfSync);
-    } else if (type > Record::DeferredAssertion) {
+    } else if (type > Record::LastType) {
         host::ConsoleLine(kAssemblerFailure);
     } else if (type >= Record::DeferredImmediate && type <= Record::DeferredLongJump) {
         ApplyDeferredInstruction(state, type);

@@ -97,6 +97,10 @@ void FormatAddressAndBytes(AsmState& state, LinePrefix& prefix) {
     for (size_t i = 0; i < count; ++i) hex_pairs::Put(&prefix[12 + 2 * i], p2.pendingBytes[i]);
 }
 
+// Column 12, between the address and the code: the mark of a line not
+// assembled.
+constexpr size_t kNotAssembledMark = 11;
+
 LinePrefix BlankPrefix() {
     LinePrefix prefix;
     std::memset(prefix.data(), ' ', prefix.size());
@@ -401,6 +405,15 @@ void ListSourceLineIfDiagnosed(AsmState& state) {
     } else {
         PassOverSourceLine(state);
     }
+    EndLineOperation(state.pass2);
+}
+
+void ListNotAssembledLine(AsmState& state) {
+    LinePrefix prefix = BlankPrefix();
+    FormatLineNumber(state, prefix);
+    prefix[kNotAssembledMark] = '-';
+    PutText(state, std::string_view(prefix.data(), prefix.size()));
+    CopySourceLine(state);
     EndLineOperation(state.pass2);
 }
 

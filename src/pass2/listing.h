@@ -31,6 +31,9 @@ void ListCodeLine(AsmState& state);
 void ListFullLine(AsmState& state);
 void ListSourceLineIfDiagnosed(AsmState& state);
 void ListCodeLineIfDiagnosed(AsmState& state);
+// A line not assembled: its number and text, no address or code, and the
+// mark in the column between address and code.
+void ListNotAssembledLine(AsmState& state);
 void ReportPassTwoDiagnostics(AsmState& state);
 
 // Steps the line number on, keeping the one before for the console echo of

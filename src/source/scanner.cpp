@@ -120,12 +120,13 @@ uint64_t NameWord(const uint8_t* bytes, uint8_t c, size_t pos, size_t end) {
     return PackName((raw << 8) | c, end - pos + 1);
 }
 
-// Stores a word of PackName as the token's name, its first byte first.
-void SetTokenName(Token& token, uint64_t word) {
+// Stores a word of PackName as a name, its first byte first.
+void SetName(Name8& name, uint64_t word) {
     if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
-    std::memcpy(token.name.chars.data(), &word, sizeof word);
-    token.name.length = 8;
+    std::memcpy(name.chars.data(), &word, sizeof word);
+    name.length = 8;
 }
+void SetTokenName(Token& token, uint64_t word) { SetName(token.name, word); }
 
 // Steps over the source for a rule that both scans follow: through the
 // reader, or over the block in registers. Over the block a rule runs up to
@@ -730,6 +731,52 @@ template <bool afterBlanks>
 void ScanToken(AsmState& state) { ScanFromBlock<false>(state); }
 
 void NextToken(AsmState& state) { ScanFromBlock<true>(state); }
+
+void ReadSkippedLineStart(AsmState& state, SkippedLineStart& start) {
+    start.labelCount = 0;
+    start.tooManyLabels = false;
+    start.symbol = nullptr;
+    for (;;) {
+        uint8_t c = Current(state);
+        const TokenStart kind = kTokenStarts[c];
+        if (kind == TokenStart::Blank || kind == TokenStart::Unrecognized) {
+            NextChar(state);
+            continue;
+        }
+        if (kind == TokenStart::Comment) {
+            ScanComment(state);
+            continue;
+        }
+        if (kind != TokenStart::Name && kind != TokenStart::LetterOrPrefix) return;
+        const auto column = static_cast<uint8_t>(state.reader.column + 1);
+        NextChar(state);
+        if (kind == TokenStart::LetterOrPrefix && Current(state) == '\'') return;  // a constant
+        Name8 name;
+        SetName(name, GatherNameByBytes(state, c));
+        if (Current(state) != ':') {
+            start.word = name;
+            start.column = column;
+            start.symbol = FindSymbol(state.symbols, name);
+            return;
+        }
+        NextChar(state);
+        if (start.labelCount < kMaxLabels) {
+            start.labels[static_cast<size_t>(start.labelCount++)] = {name, column};
+        } else if (!start.tooManyLabels) {
+            start.tooManyLabels = true;
+            start.tooManyColumn = state.reader.column;
+        }
+    }
+}
+
+void PassSkippedLineRest(AsmState& state) {
+    ConsumeSpan<LineTextRun>(state, [](const uint8_t*, size_t) {});
+    const uint8_t c = Current(state);
+    if (c == kReturn || c == kLineFeed || c == kFormFeed) {
+        ReaderSteps steps{state};
+        PassLineEnd(steps, c == kLineFeed);
+    }
+}
 
 void SkipRestOfLine(AsmState& state) {
     do {

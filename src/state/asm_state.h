@@ -11,6 +11,7 @@
 #include "base/diagnostics.h"
 #include "base/gnu_diagnostics.h"
 #include "base/options.h"
+#include "state/condition_state.h"
 #include "state/expr_state.h"
 #include "state/pass1_state.h"
 #include "state/pass2_state.h"
@@ -37,6 +38,7 @@ struct AsmState {
 
     ExprState expr;
     PassOneState pass1;
+    ConditionState conditions;
     IntermediateStream records;
 
     PassTwoState pass2;

@@ -1,4 +1,4 @@
-// The 127 predefined names of the language, in the order in which the
+// The 132 predefined names of the language, in the order in which the
 // symbol table loads them: mnemonics, register and operand words, directives,
 // operator words. Every chain is sorted, so the order does not change the
 // contents of the table.
@@ -6,7 +6,7 @@
 #include "symbols/symbol.h"
 
 // clang-format off
-const std::array<PredefinedName, 127> kPredefinedNames{{
+const std::array<PredefinedName, 132> kPredefinedNames{{
     // name      kind             redefinable  value  level
     {"ADD",      Kind::Add,       false, 0, 1},
     {"ADDC",     Kind::Addc,      false, 0, 1},
@@ -135,5 +135,10 @@ const std::array<PredefinedName, 127> kPredefinedNames{{
     {"MOD",      Kind::Mod,       true,  0, 1},
     {"SHL",      Kind::Shl,       true,  0, 1},
     {"SHR",      Kind::Shr,       true,  0, 1},
+    {".IF",      Kind::If,        false, 0, 1},
+    {".IFDEF",   Kind::Ifdef,     false, 0, 1},
+    {".IFNDEF",  Kind::Ifndef,    false, 0, 1},
+    {".ELSE",    Kind::Else,      false, 0, 1},
+    {".ENDIF",   Kind::Endif,     false, 0, 1},
 }};
 // clang-format on

@@ -48,6 +48,8 @@ HIGHLIGHTS = [
     ("        .ASSERT (X >> 8) <> 1 <= 2 = 3, \"page\"",
      [(".ASSERT", "Directive"), (">>", "Operator"), ("<>", "Operator"), ("<=", "Operator"),
       ("=", "Operator"), ("\"page\"", "String")]),
+    ("        .IFNDEF DEBUG ; .ELSE .ENDIF",
+     [(".IFNDEF", "Directive"), ("DEBUG", ""), ("; .ELSE .ENDIF", "Comment")]),
     ("        .ALIGN 256, 0FFH",
      [(".ALIGN", "Directive"), ("256", "Number"), ("0FFH", "Number")]),
     ("        .SEGMENTS .NULL ignored ; text",

@@ -29,7 +29,7 @@ BANNER = re.compile(r"\nCorvane\(tm\) 48 assembler\. (\S+)\n")
 PASS1_ECHO = re.compile(r"^ \*\*\*\*\* .+ in line [ \d]{6},column=[ \d]{3}$")
 PASS2_ECHO = re.compile(r"^.+ on line:\d{6} column:\d+$")
 LONG_OPTIONS = ("--help", "--version", "--strict", "--gnu-diagnostics", "--image",
-                "--fill", "--checksum", "--page-map")
+                "--fill", "--checksum", "--page-map", "--define")
 
 CLEAN = "\tMOV A,#1\r\n\tJMP 0\r\n"
 WARNING = "\tNOP\r\n\tFOO\r\n"                                 # pass 1, a warning
@@ -167,6 +167,19 @@ def case_usage_errors(case: Case) -> None:
         (["prog", "--image=0-3FF", "--checksum=400"], "0400"),
         (["--help", "--bogus"], "'--bogus'"),  # checked before anything is done
         (["--version", "--fill=XY"], "'--fill'"),
+        (["prog", "--define"], "'--define'"),
+        (["prog", "--define="], "'--define'"),
+        (["prog", "--define=9LIVES"], "'--define'"),
+        (["prog", "--define=A-B"], "'--define'"),
+        (["prog", "--define=MOV"], "'--define'"),      # a word of the language
+        (["prog", "--define=.ifdef"], "'--define'"),
+        (["prog", "--define=X="], "'--define'"),
+        (["prog", "--define=X=FFH"], "'--define'"),    # a name, not a number
+        (["prog", "--define=X=12B"], "'--define'"),
+        (["prog", "--define=X=65536"], "'--define'"),
+        (["prog", "--define=X=-32769"], "'--define'"),
+        (["prog", "--define=X=1=2"], "'--define'"),
+        (["prog", "--define=LONGNAME1", "--define=longname2"], "'--define'"),  # 8 count
     ]
     for args, named in rows:
         run = case.run(*args, stdin=b"prog\n")
@@ -177,6 +190,28 @@ def case_usage_errors(case: Case) -> None:
         case.expect(len(lines) == 1 and lines[0].startswith("asm48: ") and named in lines[0],
                     f"{what}: standard error should be one line naming {named}: {run.stderr!r}")
         case.expect_equal(run.files, {}, f"files left by {what}")
+
+
+def case_define(case: Case) -> None:
+    """--define makes equates before the first line: each notation of a value
+    gives its number, a name without one 1, the first 8 characters count as
+    in the source; .IFDEF sees them, and an .EQU of one in the source is the
+    usual redefinition."""
+    case.write("prog.asm", "\t.DW ONE, DECIMAL, HEX1, HEX2, HEX3, OCT, BIN, NEG\r\n"
+                           "\t.IFDEF UNSET\r\n\t.DB 0EEH\r\n\t.ENDIF\r\n"
+                           "\t.IFNDEF LONGNAME\r\n\t.DB 0EEH\r\n\t.ENDIF\r\n"
+                           "\t.EQU ONE, 5\r\n")
+    run = case.run("prog", "--define=one", "--define=Decimal=1234D", "--define=HEX1=0x1F",
+                   "--define=HEX2=$ABCD", "--define=HEX3=0FFFFH", "--define=OCT=17Q",
+                   "--define=BIN=1010B", "--define=NEG=-2", "--define=LONGNAME_IS_CUT")
+    data = bytes.fromhex("0001 04D2 001F ABCD FFFF 000F 000A FFFE")
+    record = bytes([len(data), 0, 0, 0]) + data
+    line = ":" + record.hex().upper() + f"{-sum(record) & 0xFF:02X}\r\n"
+    case.expect_equal(run.files.get("PROG.OBJ"), (line + ":00000001FF\r\n").encode(),
+                      "object of the defined values")
+    case.expect("attempt to redefine symbol in line      8" in run.stdout,
+                f"the .EQU of a defined name is no redefinition:\n{run.stdout}")
+    case.expect_equal(run.summary_total(), 1, "diagnostics")
 
 
 def case_help_version(case: Case) -> None:

@@ -28,6 +28,8 @@ TEST(MessageTable, ClassesAndTexts) {
         {56, 'W', "right bracket expected"},
         {57, 'E', "alignment must be a power of 2 from 1 to 2048"},
         {58, 'E', "assertion failed"},
+        {59, 'E', ".ELSE or .ENDIF without .IF"},
+        {62, 'E', "conditionals nested more than 64 deep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -37,8 +39,8 @@ TEST(MessageTable, ClassesAndTexts) {
     }
     int errors = 0;
     for (int code = 1; code <= kMessageCount; ++code) errors += MessageClass(code) == 'E';
-    EXPECT_EQ(errors, 19);  // the table's error entries; the other 39 are warnings
-    for (int code : {0, 59, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
+    EXPECT_EQ(errors, 23);  // the table's error entries; the other 39 are warnings
+    for (int code : {0, 63, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
 }
 
 TEST(MessageTable, AssertionTextReplacesOnlyTheAssertionMessage) {

@@ -147,6 +147,61 @@ TEST(LongOptions, Reports) {
     }
 }
 
+// --define: the names in order, each value in its notation; a name with
+// no value is 1, and values wrap to 16 bits only within -32768..65535.
+TEST(LongOptions, DefinedNames) {
+    struct Case {
+        std::string argument;
+        bool ok;
+        int16_t value;
+    };
+    const std::vector<Case> cases = {
+        {"--define=X", true, 1},
+        {"--define=x=0", true, 0},
+        {"--define=X=-32768", true, -32768},
+        {"--define=X=65535", true, -1},
+        {"--define=X=0FFFFH", true, -1},
+        {"--define=X=0x8000", true, -32768},
+        {"--define=X=$7f", true, 127},
+        {"--define=X=-17Q", true, -15},
+        {"--define=X=101b", true, 5},
+        {"--define=X=09D", true, 9},
+        {"--define=_.9=1", true, 1},
+        {"--define=X=-0", true, 0},
+        {"--define=X=65536", false, 0},
+        {"--define=X=-32769", false, 0},
+        {"--define=X=0x", false, 0},
+        {"--define=X=-", false, 0},
+        {"--define=X=1 ", false, 0},
+        {"--define=X=B", false, 0},
+        {"--define=X=8Q", false, 0},
+        {"--define=1X", false, 0},
+        {"--define=R0", false, 0},
+        {"--define=.ELSE=0", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::vector<std::string> arguments{"prog", c.argument};
+        LongOptions options;
+        std::string problem;
+        ASSERT_EQ(TakeLongOptions(arguments, options, problem), c.ok) << problem;
+        if (!c.ok) {
+            EXPECT_NE(problem.find("'--define'"), std::string::npos) << problem;
+            continue;
+        }
+        ASSERT_EQ(options.defines.size(), 1u);
+        EXPECT_EQ(options.defines[0].value, c.value);
+    }
+    std::vector<std::string> arguments{"--define=LONGNAME_A", "prog", "--define=B=2"};
+    LongOptions options;
+    std::string problem;
+    ASSERT_TRUE(TakeLongOptions(arguments, options, problem));
+    ASSERT_EQ(options.defines.size(), 2u);
+    EXPECT_EQ(options.defines[0].name, Name8::From("LONGNAME"));
+    EXPECT_EQ(options.defines[1].name, Name8::From("B"));
+    EXPECT_EQ(arguments, std::vector<std::string>{"prog"});
+}
+
 TEST(GnuDiagnostics, LineForm) {
     struct Case {
         uint32_t line;
