@@ -33,6 +33,14 @@ std::string FileFailureText(FileAction action, std::string_view name, std::strin
     return text;
 }
 
+namespace {
+
+FailureExit failureExit = std::exit;
+
+}  // namespace
+
+void SetFailureExit(FailureExit exit) { failureExit = exit != nullptr ? exit : std::exit; }
+
 void StopOnFileFailure(FileAction action, std::string_view name) {
     // Taken before any console write can change errno.
     StopOnFileFailure(action, name, host::LastErrorText());
@@ -43,6 +51,7 @@ void StopOnFileFailure(FileAction action, std::string_view name, std::string_vie
     host::DiscardOutputs();
     host::ConsoleLine(FileFailureText(action, name, reason));
     host::ConsoleFlush();
+    failureExit(1);
     std::exit(1);
 }
 

@@ -38,6 +38,12 @@ std::string FileFailureText(FileAction action, std::string_view name, std::strin
 // The same stop with a reason of its own.
 [[noreturn]] void StopOnFileFailure(FileAction action, std::string_view name,
                                     std::string_view reason);
+// How the failure stop ends the program once its line is out: std::exit by
+// default. A harness that runs whole programs in one process (the source
+// fuzz target) puts here a function that leaves the run another way; should
+// it return, the program exits all the same.
+using FailureExit = void (*)(int status);
+void SetFailureExit(FailureExit exit);
 // The stop for a source that is not a regular file (a FIFO, a pipe, a
 // device): "asm48: cannot read file NAME: not a regular file".
 [[noreturn]] void StopOnSourceNotRegular(std::string_view name);

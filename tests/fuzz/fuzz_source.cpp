@@ -7,8 +7,11 @@
 // nothing but the source and the outputs may remain, and every object file
 // must hold well-formed records (checksums included) that close with an end
 // record. A second run with the listing switched off ("-L FUZZ") must write
-// the same object files. Every file of a run is removed afterwards, so no
-// input leaves anything for the next.
+// the same object files. A run that a failure stop ends (two segments that
+// would write one segment file, say) must leave nothing but the source, and
+// the run without the listing must stop too. Every file of a run is removed
+// afterwards, so no input leaves anything for the next.
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,11 +23,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "base/failure.h"
 #include "driver/run.h"
 
 namespace {
@@ -138,12 +144,50 @@ void EmptyWorkDirButSource() {
             std::filesystem::remove_all(entry.path(), ignored);
 }
 
-ObjectFiles Assemble(const char* commandLine) {
+// The failure stop leaves a run by this exception, so that the next input
+// runs in the same process.
+struct RunStopped {};
+[[noreturn]] void ThrowRunStopped(int) { throw RunStopped{}; }
+
+// The descriptors open before the first run; what a stopped run left open
+// beyond them is closed, as its process would have closed it.
+std::set<int> descriptorsAtStart;
+
+std::set<int> OpenDescriptors() {
+    std::set<int> open;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') open.insert(std::atoi(entry->d_name));
+        closedir(dir);
+    }
+    return open;
+}
+
+void CloseDescriptorsOfStoppedRun() {
+    for (int fd : OpenDescriptors())
+        if (descriptorsAtStart.count(fd) == 0) close(fd);
+}
+
+// The object files of a run, or nothing when a failure stop ended it.
+std::optional<ObjectFiles> Assemble(const char* commandLine) {
     std::string text(commandLine);
     char* argv[] = {text.data(), nullptr};
-    RunProgram(1, argv);
+    bool stopped = false;
+    try {
+        RunProgram(1, argv);
+    } catch (const RunStopped&) {
+        stopped = true;
+        CloseDescriptorsOfStoppedRun();
+    }
     ObjectFiles objects = CheckRunFiles();
+    if (stopped) {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(workDir, ignored))
+            if (entry.path().filename() != "FUZZ.ASM")
+                Fail(entry.path().filename().string(), "left behind by a failure stop");
+    }
     EmptyWorkDirButSource();
+    if (stopped) return std::nullopt;
     return objects;
 }
 
@@ -197,12 +241,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     int devNull = open("/dev/null", O_WRONLY);
     if (devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) std::abort();
     close(devNull);
+    SetFailureExit(ThrowRunStopped);
+    descriptorsAtStart = OpenDescriptors();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteSource(data, size)) std::abort();
-    ObjectFiles listed = Assemble("FUZZ");
+    std::optional<ObjectFiles> listed = Assemble("FUZZ");
     // The listing switch changes nothing in the object output.
     if (Assemble("-LFUZZ") != listed) Fail("FUZZ.OBJ", "differs with the listing off");
     return 0;
