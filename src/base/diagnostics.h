@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/text.h"
+#include "base/text.h"
 
 enum class ErrorCode : uint8_t {
     DiskFull = 1,

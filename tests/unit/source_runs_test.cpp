@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "source/token.h"
+#include "state/source_state.h"
 
 namespace {
 
