@@ -1,11 +1,11 @@
-// The 127 predefined names of the language, in the order in which the
+// The 128 predefined names of the language, in the order in which the
 // symbol table loads them: mnemonics, register and operand words, directives,
 // operator words. Every chain is sorted, so the order does not change the
 // contents of the table.
 #include "symbols/symbol.h"
 
 // clang-format off
-const std::array<PredefinedName, 127> kPredefinedNames{{
+const std::array<PredefinedName, 128> kPredefinedNames{{
     // name        kind  redefinable  value  level
     {"ADD",       74, false, 0, 1},
     {"ADDC",      75, false, 0, 1},
@@ -127,6 +127,7 @@ const std::array<PredefinedName, 127> kPredefinedNames{{
     {".END",      17, false, 0, 1},
     {".ALIGN",    19, false, 0, 1},
     {".ASSERT",   20, false, 0, 1},
+    {".INCLUDE",  21, false, 0, 1},
     {"AND",       34, true,  0, 1},
     {"OR",        36, true,  0, 1},
     {"NOT",       42, true,  0, 1},
