@@ -245,12 +245,28 @@ void CountListingLine(AsmState& state) {
     }
 }
 
+// The last line of an included file or a text, when the source ends
+// without a line end, gets one in the listing, so that what follows starts
+// a line of its own. (The main source's last line gets its line end at the
+// end of the listing, after its report.)
+[[gnu::noinline]] void EndUnterminatedLine(AsmState& state) {
+    const ListingState& listing = state.listing;
+    if (state.sources.saved.empty() || listing.listingWritePosition <= 0 ||
+        !state.options.listingEnabled || !state.options.listingOn)
+        return;
+    if (!IsLineEnd(listing.listingBuffer[static_cast<size_t>(listing.listingWritePosition - 1)]))
+        PutText(state, "\r\n");
+}
+
 // Column 30 and on: the source line, then the page count and the report.
 void CopySourceLine(AsmState& state) {
     AdvanceLineNumber(state.listing);
     ReadSourceLine(state, true);
     CountListingLine(state);
-    if (LineHasDiagnostics(state)) ReportPassTwoDiagnostics(state);
+    if (LineHasDiagnostics(state)) {
+        EndUnterminatedLine(state);
+        ReportPassTwoDiagnostics(state);
+    }
 }
 
 void PassOverSourceLine(AsmState& state) {
@@ -508,12 +524,7 @@ bool EnterReplaySource(AsmState& state, uint8_t type, bool listed, uint32_t inde
 bool LeaveReplaySource(AsmState& state) {
     SourceStack& sources = state.sources;
     if (sources.saved.empty()) return false;
-    // A last line without a line end of its own gets one, as the main
-    // source's last line does at the end of the listing.
-    const ListingState& shown = state.listing;
-    if (shown.listingWritePosition > 0 && state.options.listingEnabled && state.options.listingOn &&
-        !IsLineEnd(shown.listingBuffer[static_cast<size_t>(shown.listingWritePosition - 1)]))
-        PutText(state, "\r\n");
+    EndUnterminatedLine(state);
     // What pass 1 found at the end of the source, against its last line.
     ReportPassTwoDiagnostics(state);
     const SavedSource& saved = sources.saved.back();
