@@ -245,17 +245,21 @@ void CountListingLine(AsmState& state) {
     }
 }
 
-// The last line of an included file or a text, when the source ends
-// without a line end, gets one in the listing, so that what follows starts
-// a line of its own. (The main source's last line gets its line end at the
-// end of the listing, after its report.)
-[[gnu::noinline]] void EndUnterminatedLine(AsmState& state) {
+// A source line that its source ended without a line end gets one in the
+// listing when more follows it: the start or the end of an included file
+// or a text, or the report of an included line. (The main source's last
+// line gets its line end at the end of the listing, after its report.)
+void EndOpenListingLine(AsmState& state) {
     const ListingState& listing = state.listing;
-    if (state.sources.saved.empty() || listing.listingWritePosition <= 0 ||
-        !state.options.listingEnabled || !state.options.listingOn)
+    if (listing.listingWritePosition <= 0 || !state.options.listingEnabled ||
+        !state.options.listingOn)
         return;
     if (!IsLineEnd(listing.listingBuffer[static_cast<size_t>(listing.listingWritePosition - 1)]))
         PutText(state, "\r\n");
+}
+
+[[gnu::noinline]] void EndUnterminatedLine(AsmState& state) {
+    if (!state.sources.saved.empty()) EndOpenListingLine(state);
 }
 
 // Column 30 and on: the source line, then the page count and the report.
@@ -494,6 +498,7 @@ bool EnterReplaySource(AsmState& state, uint8_t type, bool listed, uint32_t inde
     SourceStack& sources = state.sources;
     const bool isFile = type == Record::EnterFile;
     if (index >= (isFile ? sources.files.size() : sources.texts.size())) return false;
+    EndOpenListingLine(state);
     // Without a listing no line is read again: only the numbers are kept.
     const bool read = state.options.listingEnabled && state.options.listingOn;
     SavedSource* saved;
@@ -524,7 +529,7 @@ bool EnterReplaySource(AsmState& state, uint8_t type, bool listed, uint32_t inde
 bool LeaveReplaySource(AsmState& state) {
     SourceStack& sources = state.sources;
     if (sources.saved.empty()) return false;
-    EndUnterminatedLine(state);
+    EndOpenListingLine(state);
     // What pass 1 found at the end of the source, against its last line.
     ReportPassTwoDiagnostics(state);
     const SavedSource& saved = sources.saved.back();
