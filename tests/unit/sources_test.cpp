@@ -76,10 +76,16 @@ TEST(TextSource, ReplayListsTheTextInPlace) {
     state.sources.texts = {"MOV A,R0\r\nCLR A\r\n"};
     state.inPassOne = false;
     state.expr.exprList[0].code = ExprCode::ContinuedHeader;  // nothing kept
-    const uint8_t stream[] = {1,    0x00, Record::LineListed, Record::EnterText,  1, 0, 0, 0, 0,
-                              1,    0xF8, Record::LineListed, 1,                  0x27,
-                              Record::LineListed, Record::LeaveSource, 1, 0x83,
-                              Record::LineListed, Record::End};
+    // clang-format off
+    const uint8_t stream[] = {
+        1, 0x00, Record::LineListed,
+        Record::EnterText, 1, 0, 0, 0, 0,
+        1, 0xF8, Record::LineListed,
+        1, 0x27, Record::LineListed,
+        Record::LeaveSource,
+        1, 0x83, Record::LineListed,
+        Record::End};
+    // clang-format on
     std::copy(std::begin(stream), std::end(stream), state.records.buffer.begin());
     testing::internal::CaptureStdout();
     RunPassTwo(state);
@@ -103,8 +109,9 @@ TEST(IncludeLimits, NestingStopsBelowThirtyThreeFiles) {
     }
     run.options().listingEnabled = false;
     const std::string console = Assemble(run);
-    EXPECT_NE(console.find(" ***** includes nested too deeply in line      1,column= 11,file=f32.inc\n"),
-              std::string::npos)
+    EXPECT_NE(
+        console.find(" ***** includes nested too deeply in line      1,column= 11,file=f32.inc\n"),
+        std::string::npos)
         << console;
     EXPECT_NE(console.find("000034 lines assembled\n     1 Errors detected\n"), std::string::npos)
         << console;
@@ -126,14 +133,15 @@ TEST(IncludeLimits, FifoIsNoSource) {
 
 TEST(DepsFile, NameBesideTheObjectAndEscapes) {
     const std::pair<const char*, const char*> names[] = {
-        {"PROG.OBJ", "PROG.d"},         {"OUT\\PROG.OBJ", "OUT\\PROG.d"},
-        {"A.B\\PROG", "A.B\\PROG.d"},   {"PROG", "PROG.d"},
-        {"C:PROG.HEX", "C:PROG.d"},
+        {"PROG.OBJ", "PROG.d"}, {"OUT\\PROG.OBJ", "OUT\\PROG.d"}, {"A.B\\PROG", "A.B\\PROG.d"},
+        {"PROG", "PROG.d"},     {"C:PROG.HEX", "C:PROG.d"},
     };
     for (auto [object, deps] : names) EXPECT_EQ(DepsFileName(object), deps) << object;
     const std::pair<const char*, const char*> paths[] = {
-        {"inc/hw.inc", "inc/hw.inc"}, {"my hw.inc", "my\\ hw.inc"},
-        {"a$b#c", "a$$b\\#c"},        {"tab\there", "tab\\\there"},
+        {"inc/hw.inc", "inc/hw.inc"},
+        {"my hw.inc", "my\\ hw.inc"},
+        {"a$b#c", "a$$b\\#c"},
+        {"tab\there", "tab\\\there"},
     };
     for (auto [path, escaped] : paths) EXPECT_EQ(MakeEscaped(path), escaped) << path;
 }
