@@ -70,6 +70,11 @@ constexpr std::string_view kMessageTable[kMessageCount + 1] = {
     "E.ELSE already given for this .IF",
     "E.IF without .ENDIF at end of source",
     "Econditionals nested more than 64 deep",
+    "Einclude file not found",
+    "Einclude file is not a regular file",
+    "Ecannot open include file",
+    "Eincludes nested too deeply",
+    "Efile includes itself",
 };
 // clang-format on
 
@@ -86,7 +91,7 @@ static_assert(TableIsWellFormed(), "every message has a class letter and at most
 }  // namespace
 
 std::string_view MessageEntry(int code) {
-    if (code < 1 || code > kMessageCount) return {};
+    if (code < 1 || code > kMessageCount) return {};  // the kept codes are empty too
     return kMessageTable[code];
 }
 

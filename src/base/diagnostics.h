@@ -71,9 +71,14 @@ enum class ErrorCode : uint8_t {
     SecondElse = 60,
     ConditionalNotClosed = 61,  // an .IF still open where its source ends
     ConditionalsTooDeep = 62,
+    IncludeNotFound = 63,
+    IncludeNotRegular = 64,
+    IncludeCannotOpen = 65,
+    IncludeTooDeep = 66,
+    IncludeItself = 67,
 };
 
-constexpr int kMessageCount = 62;
+constexpr int kMessageCount = 67;
 // Added in pass 2 to the code of a diagnostic that pass 1 already echoed.
 constexpr uint8_t kRepeatedMark = 128;
 

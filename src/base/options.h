@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/text.h"
@@ -34,6 +35,8 @@ struct LongOptions {
     uint16_t checksumAddress = 0;
     bool pageMap = false;
     std::vector<DefinedName> defines;  // in the order given, no name twice
+    std::vector<std::string> includeDirs;  // --include-dir=DIR, in the order given
+    bool deps = false;
 };
 
 enum class ObjectFormat : uint8_t { Intel, Motorola };

@@ -68,6 +68,16 @@ bool ApplyPageMap(LongOptions& options, std::string_view) {
     return true;
 }
 
+bool ApplyIncludeDir(LongOptions& options, std::string_view value) {
+    options.includeDirs.emplace_back(value);
+    return true;
+}
+
+bool ApplyDeps(LongOptions& options, std::string_view) {
+    options.deps = true;
+    return true;
+}
+
 // "--image" or "--image=START-END" with START not above END.
 bool ApplyImage(LongOptions& options, std::string_view value) {
     options.image = true;
@@ -199,6 +209,8 @@ constexpr LongOptionRow kLongOptions[] = {
     {"--page-map",        ValueRule::None,     "",                  ApplyPageMap},
     {"--define",          ValueRule::Required, "--define=NAME[=VALUE]", ApplyDefine,
      "NAME a name that is not a word of the language and not given before, VALUE a number"},
+    {"--include-dir",     ValueRule::Required, "--include-dir=DIR", ApplyIncludeDir},
+    {"--deps",            ValueRule::None,     "",                  ApplyDeps},
 };
 // clang-format on
 
@@ -241,6 +253,10 @@ constexpr std::string_view kHelpText =
     "                       decimal or a number as the source writes it (0FFH,\n"
     "                       0x1F, $1F, 17Q, 1010B), with '-' for a negative one;\n"
     "                       may be given again for other names\n"
+    "  --include-dir=DIR    look for .INCLUDE files in DIR too, after the directory\n"
+    "                       of the including file (repeat for more, in order)\n"
+    "  --deps               also write NAME.d, a make rule: the outputs depend on\n"
+    "                       the source and every file it included\n"
     "Hexadecimal values may also be written 0x3FF or 3FFH.\n"
     "\n"
     "Exit status: 0 when the run ended (with or without diagnostics), 1 when a\n"

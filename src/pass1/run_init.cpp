@@ -4,6 +4,7 @@
 #include "base/kinds.h"
 #include "pass1/pass1.h"
 #include "source/reader.h"
+#include "source/source_stack.h"
 #include "symbols/segments.h"
 #include "symbols/symbol.h"
 
@@ -57,6 +58,7 @@ void InitRun(AsmState& state) {
     ResetPassOneState(state);
     ResetConditions(state);
     DefineCommandLineNames(state);
+    ResetSources(state);
     state.reader.column = 1;
     RestartSource(state, false);
 }

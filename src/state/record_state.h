@@ -14,14 +14,19 @@ constexpr uint8_t Nop = 0, Code1 = 1, Code2 = 2, Code3 = 3, DeferredByte = 9, De
                   LineListed = 20, Eject = 23, LineNotListed = 24, ContinuationNotListed = 25,
                   Diagnostic = 26, End = 27, DeferredImmediate = 28, DeferredPageJump = 29,
                   DeferredLongJump = 30, AssertionText = 31, DeferredAssertion = 32,
-                  LineNotAssembled = 33;
-constexpr uint8_t LastType = 33;
+                  LineNotAssembled = 33, EnterFile = 34, EnterText = 35, LeaveSource = 36;
+constexpr uint8_t LastType = LeaveSource;
 }  // namespace Record
 // AssertionText: a length byte and that many characters, the text of an
 // assertion that failed in pass 1 (before its line's diagnostic records).
 // DeferredAssertion: the column of the expression, a length byte and the
 // text; the expression is the next kept one, checked in pass 2.
 // LineNotAssembled: the line end of a line in a branch not taken.
+// EnterFile, EnterText: a byte, 1 when the listing was on, and the 32-bit
+// index (high byte first) of the file in SourceStack::files or of the text
+// in SourceStack::texts; from here on the lines are that source's, up to
+// the matching LeaveSource. They come after the line end of the line that
+// brought the source in.
 
 constexpr int kRecordBlock = 8192;
 

@@ -30,6 +30,8 @@ TEST(MessageTable, ClassesAndTexts) {
         {58, 'E', "assertion failed"},
         {59, 'E', ".ELSE or .ENDIF without .IF"},
         {62, 'E', "conditionals nested more than 64 deep"},
+        {63, 'E', "include file not found"},
+        {67, 'E', "file includes itself"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -39,8 +41,8 @@ TEST(MessageTable, ClassesAndTexts) {
     }
     int errors = 0;
     for (int code = 1; code <= kMessageCount; ++code) errors += MessageClass(code) == 'E';
-    EXPECT_EQ(errors, 23);  // the table's error entries; the other 39 are warnings
-    for (int code : {0, 63, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
+    EXPECT_EQ(errors, 28);  // the table's error entries; the other 39 are warnings
+    for (int code : {0, 68, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
 }
 
 TEST(MessageTable, AssertionTextReplacesOnlyTheAssertionMessage) {

@@ -1,0 +1,3 @@
+	.INCLUDE "open.inc"
+	NOP
+	.ENDIF
