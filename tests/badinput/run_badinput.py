@@ -32,6 +32,8 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "golden"))
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+import suite_main  # noqa: E402  (the command line of the case scripts)
 import objcheck  # noqa: E402  (srecord's reading of every object file)
 
 OUTPUT_ENDINGS = (".LST", ".OBJ", ".SEG", ".sym")
@@ -48,8 +50,6 @@ COMMAND_DETAIL = re.compile(r"^i=\d+ ch=\d+$")
 REPLAY_FAILURES = ("loss of sync between first and second passes", "assembler failure")
 SANITIZER_MARKS = (b"ERROR: AddressSanitizer", b"runtime error:", b"ERROR: LeakSanitizer")
 
-
-SKIPPED = 77  # the exit status CTest takes for a skipped test
 
 
 class CaseFailed(Exception):
@@ -814,29 +814,11 @@ def case_stdinend(case: Case) -> None:
     case.expect_files(run, set())
 
 
-CASES = {name[len("case_"):]: function for name, function in globals().items()
-         if name.startswith("case_")}
-
-
 def main() -> int:
-    if sys.argv[1:] == ["--list"]:
-        print(";".join(CASES))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print(__doc__.strip().splitlines()[2], file=sys.stderr)
-        print("cases: " + " ".join(CASES), file=sys.stderr)
-        return 2
-    asm48, name = os.path.abspath(sys.argv[1]), sys.argv[2]
-    with tempfile.TemporaryDirectory(prefix="asm48-badinput-") as temp:
-        try:
-            CASES[name](Case(asm48, Path(temp)))
-        except CaseFailed as failure:
-            print(f"{name}: {failure}", file=sys.stderr)
-            return 1
-        except CaseSkipped as reason:
-            print(f"{name} skipped: {reason}")
-            return SKIPPED
-    return 0
+    return suite_main.run(suite_main.cases_of(globals()), __doc__.strip().splitlines()[2],
+                          "asm48-badinput-",
+                          lambda asm48, directory: (Case(asm48, directory),),
+                          CaseFailed, CaseSkipped)
 
 
 if __name__ == "__main__":

@@ -15,13 +15,14 @@ with LF line ends (each LF ends a line); it fails until the scanner counts
 "LF LF" as two line ends.
 """
 
-import os
 import re
 import subprocess
 import sys
-import tempfile
 from dataclasses import dataclass, field
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+import suite_main  # noqa: E402  (the command line of the case scripts)
 
 RUN_LIMIT_SECONDS = 300
 EXAMPLES = Path(__file__).resolve().parent.parent.parent / "examples"
@@ -580,26 +581,11 @@ def case_page_map_example(case: Case) -> None:
         "   0  0000H    30     .     .     8     .     .     .     .      38\n"), "console")
 
 
-CASES = {name[len("case_"):]: function for name, function in globals().items()
-         if name.startswith("case_")}
-
-
 def main() -> int:
-    if sys.argv[1:] == ["--list"]:
-        print(";".join(CASES))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print(__doc__.strip().splitlines()[2], file=sys.stderr)
-        print("cases: " + " ".join(CASES), file=sys.stderr)
-        return 2
-    asm48, name = os.path.abspath(sys.argv[1]), sys.argv[2]
-    with tempfile.TemporaryDirectory(prefix="asm48-options-") as temp:
-        try:
-            CASES[name](Case(asm48, Path(temp)))
-        except CaseFailed as failure:
-            print(f"{name}: {failure}", file=sys.stderr)
-            return 1
-    return 0
+    return suite_main.run(suite_main.cases_of(globals()), __doc__.strip().splitlines()[2],
+                          "asm48-options-",
+                          lambda asm48, directory: (Case(asm48, directory),),
+                          CaseFailed)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,9 @@ import tempfile
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+import suite_main  # noqa: E402  (the command line of the case scripts)
+
 RUN_LIMIT_SECONDS = 120
 # A refusal must come at once; a run that waits this long is taken as hung.
 REFUSAL_LIMIT_SECONDS = 10
@@ -274,26 +277,11 @@ def case_notregular(asm48: str, workdir: Path) -> None:
         expect_equal(entries(directory), before, f"{what}: the files")
 
 
-CASES = {name[len("case_"):]: function for name, function in globals().items()
-         if name.startswith("case_")}
-
-
 def main() -> int:
-    if sys.argv[1:] == ["--list"]:
-        print(";".join(CASES))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print(__doc__.strip().splitlines()[2], file=sys.stderr)
-        print("cases: " + " ".join(CASES), file=sys.stderr)
-        return 2
-    asm48, name = os.path.abspath(sys.argv[1]), sys.argv[2]
-    with tempfile.TemporaryDirectory(prefix="asm48-safety-") as temp:
-        try:
-            CASES[name](asm48, Path(temp))
-        except CaseFailed as failure:
-            print(f"{name}: {failure}", file=sys.stderr)
-            return 1
-    return 0
+    return suite_main.run(suite_main.cases_of(globals()), __doc__.strip().splitlines()[2],
+                          "asm48-safety-",
+                          lambda asm48, directory: (asm48, directory),
+                          CaseFailed)
 
 
 if __name__ == "__main__":
