@@ -66,12 +66,22 @@ constexpr std::string_view kMessageTable[kMessageCount + 1] = {
     "Wright bracket expected",
     "Ealignment must be a power of 2 from 1 to 2048",
     "Eassertion failed",
+    "", "", "", "", "",  // 59..63, kept
+    "Einclude file not found",
+    "Einclude file is not a regular file",
+    "Ecannot open include file",
+    "Eincludes nested too deeply",
+    "Efile includes itself",
 };
 // clang-format on
 
 constexpr bool TableIsWellFormed() {
     for (int code = 1; code <= kMessageCount; ++code) {
         std::string_view entry = kMessageTable[code];
+        if (code >= kFirstKeptCode && code <= kLastKeptCode) {
+            if (!entry.empty()) return false;
+            continue;
+        }
         if (entry.size() < 2 || entry.size() > 60) return false;
         if (entry[0] != 'E' && entry[0] != 'W') return false;
     }
@@ -82,7 +92,7 @@ static_assert(TableIsWellFormed(), "every message has a class letter and at most
 }  // namespace
 
 std::string_view MessageEntry(int code) {
-    if (code < 1 || code > kMessageCount) return {};
+    if (code < 1 || code > kMessageCount) return {};  // the kept codes are empty too
     return kMessageTable[code];
 }
 

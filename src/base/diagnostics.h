@@ -67,9 +67,17 @@ enum class ErrorCode : uint8_t {
     RightBracketExpected = 56,
     BadAlignment = 57,
     AssertionFailed = 58,  // shown with the line's assertion text when it has one
+    // 59..63 are kept for the conditional assembly.
+    IncludeNotFound = 64,
+    IncludeNotRegular = 65,
+    IncludeCannotOpen = 66,
+    IncludeTooDeep = 67,
+    IncludeItself = 68,
 };
 
-constexpr int kMessageCount = 58;
+constexpr int kMessageCount = 68;
+// Codes without a message yet (kept for diagnostics of another part).
+constexpr int kFirstKeptCode = 59, kLastKeptCode = 63;
 // Added in pass 2 to the code of a diagnostic that pass 1 already echoed.
 constexpr uint8_t kRepeatedMark = 128;
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 namespace Kind {
-// Directives 0..20 (12 is also every segment name). ProcessDirective
+// Directives 0..21 (12 is also every segment name). ProcessDirective
 // dispatches every kind up to LastDirective through its table.
 constexpr uint8_t Null = 0, Opdef = 1, Eject = 2, Page = 3, Org = 4, Set = 5, Equ = 6, Cset = 7,
                   Cequ = 8, Db = 9, Dw = 10, Drw = 11, Code = 12, Segment = 13, Title = 14, Ds = 15,
-                  Rs = 16, End = 17, Command = 18, Align = 19, Assert = 20;
-constexpr uint8_t LastDirective = 20;
+                  Rs = 16, End = 17, Command = 18, Align = 19, Assert = 20, Include = 21;
+constexpr uint8_t LastDirective = 21;
 
 constexpr uint8_t UserSymbol = 23;
 constexpr uint8_t Label = 24;

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/text.h"
 
@@ -26,6 +28,8 @@ struct LongOptions {
     bool checksum = false;
     uint16_t checksumAddress = 0;
     bool pageMap = false;
+    std::vector<std::string> includeDirs;  // --include-dir=DIR, in the order given
+    bool deps = false;
 };
 
 enum class ObjectFormat : uint8_t { Intel, Motorola };

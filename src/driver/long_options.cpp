@@ -59,6 +59,16 @@ bool ApplyPageMap(LongOptions& options, std::string_view) {
     return true;
 }
 
+bool ApplyIncludeDir(LongOptions& options, std::string_view value) {
+    options.includeDirs.emplace_back(value);
+    return true;
+}
+
+bool ApplyDeps(LongOptions& options, std::string_view) {
+    options.deps = true;
+    return true;
+}
+
 // "--image" or "--image=START-END" with START not above END.
 bool ApplyImage(LongOptions& options, std::string_view value) {
     options.image = true;
@@ -100,6 +110,8 @@ constexpr LongOptionRow kLongOptions[] = {
     {"--fill",            ValueRule::Required, "--fill=HH",         ApplyFill},
     {"--checksum",        ValueRule::Required, "--checksum=ADDR",   ApplyChecksum},
     {"--page-map",        ValueRule::None,     "",                  ApplyPageMap},
+    {"--include-dir",     ValueRule::Required, "--include-dir=DIR", ApplyIncludeDir},
+    {"--deps",            ValueRule::None,     "",                  ApplyDeps},
 };
 // clang-format on
 
@@ -137,6 +149,10 @@ constexpr std::string_view kHelpText =
     "                       add up to 0 (modulo 256)\n"
     "  --page-map           after the summary, show how many bytes each\n"
     "                       256-byte page holds\n"
+    "  --include-dir=DIR    look for .INCLUDE files in DIR too, after the directory\n"
+    "                       of the including file (repeat for more, in order)\n"
+    "  --deps               also write NAME.d, a make rule: the outputs depend on\n"
+    "                       the source and every file it included\n"
     "Hexadecimal values may also be written 0x3FF or 3FFH.\n"
     "\n"
     "Exit status: 0 when the run ended (with or without diagnostics), 1 when a\n"

@@ -43,8 +43,7 @@ int RunAssembly(Options& options, FileNames& names) {
     host::ConsoleLine("start assembly");
     auto state = std::make_unique<AsmState>(options, names);
     OpenRunFiles(*state);
-    if (options.longOptions.gnuDiagnostics)
-        state->sourcePath = host::FindExisting(names.sourceName.View());
+    state->sourcePath = host::FindExisting(names.sourceName.View());
     StartMemoryImage(*state);
     state->inPassOne = true;
     RunPassOne(*state);

@@ -258,6 +258,21 @@ bool IsRegularFile(std::string_view builtName) {
     return stat(FindExisting(builtName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+PathKind KindOfPath(std::string_view builtName) {
+    struct stat info;
+    if (stat(FindExisting(builtName).c_str(), &info) != 0) return PathKind::Missing;
+    if (S_ISREG(info.st_mode)) return PathKind::Regular;
+    return S_ISDIR(info.st_mode) ? PathKind::Directory : PathKind::Other;
+}
+
+bool FileIdentity(const File& file, uint64_t& device, uint64_t& inode) {
+    struct stat info;
+    if (file.fd < 0 || fstat(file.fd, &info) != 0) return false;
+    device = static_cast<uint64_t>(info.st_dev);
+    inode = static_cast<uint64_t>(info.st_ino);
+    return true;
+}
+
 OpenResult OpenForReading(File& file, std::string_view builtName) {
     file.name = std::string(builtName);
     std::string path = FindExisting(builtName);
@@ -366,6 +381,12 @@ bool OpenForAppending(File& file, std::string_view builtName) {
     file.fd = output->inPlace ? OpenChecked(path, O_WRONLY | O_CREAT | O_APPEND)
                               : OpenPending(*output, O_WRONLY | O_APPEND);
     return file.fd >= 0;
+}
+
+std::vector<std::string> OutputPaths() {
+    std::vector<std::string> paths;
+    for (const PendingOutput& output : outputs) paths.push_back(output.finalPath);
+    return paths;
 }
 
 bool CommitOutputs(std::string& failedName) {

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -31,6 +32,12 @@ std::string HostPath(std::string_view builtName);
 std::string FindExisting(std::string_view builtName);
 // True when FindExisting's path is a regular file (or a link to one).
 bool IsRegularFile(std::string_view builtName);
+// What FindExisting's path leads to (links followed).
+enum class PathKind { Missing, Regular, Directory, Other };
+PathKind KindOfPath(std::string_view builtName);
+// The device and inode of an open file, which tell two names of one file
+// apart from two files; false when the system cannot tell.
+bool FileIdentity(const File& file, uint64_t& device, uint64_t& inode);
 
 // Opens a source for reading. Only a regular file is a source: a name that
 // leads to anything else is refused without blocking and without reading from
@@ -70,6 +77,9 @@ bool OpenForAppending(File& file, std::string_view builtName);  // ENOENT: none 
 // that could not be put in place; the outputs before it are in place, it and
 // those after it are still pending.
 bool CommitOutputs(std::string& failedName);
+// The host paths of the outputs made so far (pending or written in place),
+// in the order they were made.
+std::vector<std::string> OutputPaths();
 void DiscardOutputs();
 // From now on SIGINT, SIGTERM and SIGHUP remove every pending output and then
 // end the process by the signal's default action. A signal that was ignored

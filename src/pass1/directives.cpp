@@ -264,6 +264,7 @@ void DoEnd(AsmState& state) {
     else
         DiscardExpression(state);
     state.sourceEnded = true;
+    state.sources.endDirective = true;  // in an included file too: the program ends here
 }
 
 bool EndsCommandText(uint8_t c) {
@@ -395,6 +396,7 @@ constexpr std::array<DirectiveHandler, Kind::LastDirective + 1> kDirectiveHandle
     DoNull,   DoOpdef,  DoEject,  DoPage,   DoOrg,    DoSet,    DoEqu,
     DoCset,   DoCequ,   DataList, DataList, DataList, DoCode,   DoSegment,
     DoTitle,  DoDs,     DoRs,     DoEnd,    DoCommand, DoAlign, DoAssert,
+    DoInclude,
 };
 // clang-format on
 

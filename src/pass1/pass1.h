@@ -29,6 +29,21 @@ void FinishPassOne(AsmState& state);
 uint8_t ChooseLineEndRecord(AsmState& state);
 
 void ProcessDirective(AsmState& state);
+// Echoes the current diagnostics (writing their records) as those of line
+// `line` of the current source.
+void ReportDiagnosticsOfLine(AsmState& state, uint32_t line);
+
+// Sources (include.cpp). .INCLUDE, a directive.
+void DoInclude(AsmState& state);
+// Makes texts[textIndex] of the run the source once the current line is
+// finished, in place of the rest of the current source until it ends.
+void RequestTextSource(AsmState& state, uint32_t textIndex);
+// The line loop's switches: the requested source becomes the current one;
+// the current source, ended, gives way to the one it interrupted.
+void EnterPendingSource(AsmState& state);
+void LeaveEndedSource(AsmState& state);
+// The hook at the end of an included file or a text (see include.cpp).
+void EndOfIncludedSource(AsmState& state);
 void BreakDataLine(AsmState& state);
 // Makes the segment of `symbol` current (the location counters saved and
 // restored), writes record 17, defines the line's labels, reads the next

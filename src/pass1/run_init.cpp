@@ -3,6 +3,7 @@
 // and the source at its first byte.
 #include "pass1/pass1.h"
 #include "source/reader.h"
+#include "source/source_stack.h"
 #include "symbols/segments.h"
 #include "symbols/symbol.h"
 
@@ -41,6 +42,7 @@ void InitRun(AsmState& state) {
     InitSymbolTable(state.symbols);
     ResetSegments(state);
     ResetPassOneState(state);
+    ResetSources(state);
     state.reader.column = 1;
     RestartSource(state, false);
 }

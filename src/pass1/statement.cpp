@@ -10,6 +10,7 @@
 #include "pass1/pass1.h"
 #include "pass1/records.h"
 #include "source/scanner.h"
+#include "source/source_stack.h"
 #include "state/asm_state.h"
 #include "symbols/segments.h"
 #include "symbols/symbol.h"
@@ -42,15 +43,18 @@ void TakeDottedName(AsmState& state) {
     state.token.symbol = symbol;
 }
 
-void EchoDiagnostic(const AsmState& state, const DiagnosticEntry& entry) {
+// " ***** TEXT in line NNNNNN,column=CCC", and ",file=PATH" for a line of
+// an included file.
+void EchoDiagnostic(const AsmState& state, const DiagnosticEntry& entry, uint32_t lineNumber) {
     std::string_view text = DiagnosticText(state.diagnostics, entry.code);
-    char line[320];  // room for an assertion text of 255 characters
-    std::snprintf(line, sizeof line, " ***** %.*s in line %6lu,column=%3u",
+    std::string_view file = IncludedFileName(state);
+    char line[320 + 4096];  // room for an assertion text of 255 characters and a path
+    std::snprintf(line, sizeof line, " ***** %.*s in line %6lu,column=%3u%s%.*s",
                   static_cast<int>(text.size()), text.data(),
-                  static_cast<unsigned long>(state.lineCount) + 1UL,
-                  static_cast<unsigned>(entry.column));
+                  static_cast<unsigned long>(lineNumber), static_cast<unsigned>(entry.column),
+                  file.empty() ? "" : ",file=", static_cast<int>(file.size()), file.data());
     host::ConsoleLine(line);
-    PutGnuDiagnostic(state, state.lineCount + 1, entry.code, entry.column);
+    PutGnuDiagnostic(state, lineNumber, entry.code, entry.column);
 }
 
 }  // namespace
@@ -256,6 +260,26 @@ template <bool inLoop>
     return !state.sourceEnded;
 }
 
+// The line loop has come to a halt: a line has brought in a source, or the
+// current source has ended. True when a further line follows, in the source
+// entered or in the one that the ended source had interrupted; only .END
+// and the end of the main source end pass 1.
+[[gnu::noinline]] bool ContinueAfterHalt(AsmState& state) {
+    SourceStack& sources = state.sources;
+    for (;;) {
+        if (sources.pendingKind != PendingSource::None) {
+            EnterPendingSource(state);
+        } else if (sources.endDirective || sources.saved.empty()) {
+            return false;
+        } else {
+            LeaveEndedSource(state);
+        }
+        // A source entered starts as if after a line end, and so does the
+        // rest of the one left.
+        if (ScanLineStart(state)) return true;
+    }
+}
+
 }  // namespace
 
 void FinishLine(AsmState& state) { FinishLineAndScanNext<false>(state); }
@@ -269,11 +293,16 @@ void RunPassOne(AsmState& state) {
         ProcessStatement(state);
         lineAhead = FinishLineAndScanNext<true>(state);
         state.lineCount += 1;
+        if (!lineAhead) lineAhead = ContinueAfterHalt(state);
     }
     FinishPassOne(state);
 }
 
 void ReportPassOneDiagnostics(AsmState& state) {
+    ReportDiagnosticsOfLine(state, state.lineCount + 1 - state.sources.lineBase);
+}
+
+void ReportDiagnosticsOfLine(AsmState& state, uint32_t lineNumber) {
     DiagnosticList& list = state.diagnostics;
     if (list.errorCount <= 0) return;
     // A "disk full" raised while these records are written comes after the
@@ -284,12 +313,15 @@ void ReportPassOneDiagnostics(AsmState& state) {
         WriteRecordByte(state, Record::Diagnostic);
         WriteRecordByte(state, entries[i].code);
         WriteRecordByte(state, entries[i].column);
-        if (state.pass1.echoPassOne) EchoDiagnostic(state, entries[i]);
+        if (state.pass1.echoPassOne) EchoDiagnostic(state, entries[i], lineNumber);
     }
 }
 
 void FinishPassOne(AsmState& state) {
     WriteRecordByte(state, Record::End);
+    // After .END in an included file, the files that include it are left
+    // unread; the main source stays the reader's.
+    UnwindSources(state);
     PrepareRecordStreamForReading(state);
     FinishExpressionFile(state);
 }

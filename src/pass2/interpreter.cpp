@@ -14,6 +14,7 @@
 #include "pass2/image.h"
 #include "pass2/listing.h"
 #include "pass2/pass2.h"
+#include "source/source_stack.h"
 #include "state/asm_state.h"
 #include "symbols/segments.h"
 #include "symbols/symbol.h"
@@ -133,7 +134,7 @@ bool ApplyListingRecord(AsmState& state, uint8_t type) {
     }
 }
 
-// Types 0, 9..27, 31 and 32 (and 14, 21, 22, which pass 1 never writes);
+// Types 0, 9..27 and 31..35 (and 14, 21, 22, which pass 1 never writes);
 // the code records 1..8 are taken by the replay loop itself.
 void ApplyStreamRecord(AsmState& state, uint8_t type) {
     PassTwoState& p2 = state.pass2;
@@ -178,6 +179,17 @@ void ApplyStreamRecord(AsmState& state, uint8_t type) {
         case Record::DeferredAssertion:
             ApplyAssertion(state, type);
             break;
+        case Record::EnterFile:
+        case Record::EnterText: {
+            const bool listed = ReadRecordByte(state) != 0;
+            uint32_t index = 0;
+            for (int i = 0; i < 4; ++i) index = index << 8 | ReadRecordByte(state);
+            if (!EnterReplaySource(state, type, listed, index)) host::ConsoleLine(kLossOfSync);
+            break;
+        }
+        case Record::LeaveSource:
+            if (!LeaveReplaySource(state)) host::ConsoleLine(kLossOfSync);
+            break;
         default:  // 14 and the reserved 21 and 22: the stream is out of step
             host::ConsoleLine(kLossOfSync);
             break;
@@ -185,12 +197,12 @@ void ApplyStreamRecord(AsmState& state, uint8_t type) {
 }
 
 // The type byte counts as signed: 28..30 are the deferred instructions,
-// 33..127 unknown, 128..255 negative and out of step. False after the end
+// 36..127 unknown, 128..255 negative and out of step. False after the end
 // record.
 bool ApplyRecord(AsmState& state, uint8_t type) {
     if (type >= 128) {
         host::ConsoleLine(kLossOfSync);
-    } else if (type > Record::DeferredAssertion) {
+    } else if (type > Record::Last) {
         host::ConsoleLine(kAssemblerFailure);
     } else if (type >= Record::DeferredImmediate && type <= Record::DeferredLongJump) {
         ApplyDeferredInstruction(state, type);
@@ -284,9 +296,12 @@ void RunPassTwo(AsmState& state) {
     // Diagnostics that no line-end record followed (a source without lines,
     // or a stream out of step) are still reported and counted.
     if (state.diagnostics.errorCount > 0) ReportPassTwoDiagnostics(state);
+    // After .END in an included file: back to the main source.
+    UnwindSources(state);
     if (state.options.symbolTableWanted) ListSymbols(state);
     FinishObjectOutput(state);
     WriteImageFile(state);
+    if (state.options.longOptions.deps) WriteDepsFile(state);
     // Every output is complete: now each one replaces the file of its name.
     std::string failed;
     if (!host::CommitOutputs(failed)) StopOnFileFailure(FileAction::CreateFile, failed);

@@ -18,6 +18,7 @@
 #include "pass2/pass2.h"
 #include "source/reader.h"
 #include "source/source_runs.h"
+#include "source/source_stack.h"
 #include "state/asm_state.h"
 #include "symbols/segments.h"
 
@@ -246,9 +247,10 @@ void PassOverSourceLine(AsmState& state) {
     ReadSourceLine(state, false);
 }
 
-// "text on line:000007 column:14", built in a fixed buffer.
+// "text on line:000007 column:14", built in a fixed buffer, and
+// " file:PATH" for a line of an included file.
 void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
-    std::array<char, 320> line{};  // room for an assertion text of 255 characters
+    std::array<char, 320 + 4096> line{};  // room for an assertion text of 255 characters and a path
     size_t length = 0;
     auto put = [&line, &length](std::string_view text) {
         for (char c : text) {
@@ -268,6 +270,10 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
         value /= 10;
     } while (value > 0 && count < digits.size());
     while (count > 0) put(std::string_view(&digits[--count], 1));
+    if (std::string_view file = IncludedFileName(state); !file.empty()) {
+        put(" file:");
+        put(file);
+    }
     host::ConsoleLine(std::string_view(line.data(), length));
 }
 
@@ -440,4 +446,71 @@ void ReportPassTwoDiagnostics(AsmState& state) {
         EndListingLine(state);
     }
     list.errorCount = 0;
+}
+
+namespace {
+
+// The line of a mark: no number, no address, the text in the source column.
+void PutMarkLine(AsmState& state, std::string_view mark, std::string_view path) {
+    const LinePrefix prefix = BlankPrefix();
+    PutText(state, std::string_view(prefix.data(), prefix.size()));
+    PutText(state, mark);
+    PutText(state, path);
+    EndListingLine(state);
+}
+
+constexpr LineNumberText kLineZero{'0', '0', '0', '0', '0', '0', ' ', ' '};
+
+}  // namespace
+
+bool EnterReplaySource(AsmState& state, uint8_t type, bool listed, uint32_t index) {
+    SourceStack& sources = state.sources;
+    const bool isFile = type == Record::EnterFile;
+    if (index >= (isFile ? sources.files.size() : sources.texts.size())) return false;
+    // Without a listing no line is read again: only the numbers are kept.
+    const bool read = state.options.listingEnabled && state.options.listingOn;
+    SavedSource* saved;
+    if (isFile) {
+        host::File file;
+        const std::string& path = sources.files[index].path;
+        if (read) {
+            const host::OpenResult opened = host::OpenForReading(file, path);
+            if (opened == host::OpenResult::NotRegular) StopOnSourceNotRegular(path);
+            if (opened != host::OpenResult::Opened) StopOnFileFailure(FileAction::OpenFile, path);
+        }
+        saved = &EnterFileSource(state, static_cast<int32_t>(index), file);
+    } else {
+        saved = &EnterTextSource(state, index, read);
+    }
+    ListingState& listing = state.listing;
+    saved->lineNumberText = listing.lineNumberText;
+    saved->previousLineNumberText = listing.previousLineNumberText;
+    saved->lineNumberWraps = listing.lineNumberWraps;
+    saved->marked = listed && isFile;
+    listing.lineNumberText = kFirstLineNumber;
+    listing.previousLineNumberText = kLineZero;
+    listing.lineNumberWraps = 0;
+    if (saved->marked) PutMarkLine(state, ";>>> begin ", CurrentSourcePath(state));
+    return true;
+}
+
+bool LeaveReplaySource(AsmState& state) {
+    SourceStack& sources = state.sources;
+    if (sources.saved.empty()) return false;
+    // A last line without a line end of its own gets one, as the main
+    // source's last line does at the end of the listing.
+    const ListingState& shown = state.listing;
+    if (shown.listingWritePosition > 0 && state.options.listingEnabled && state.options.listingOn &&
+        !IsLineEnd(shown.listingBuffer[static_cast<size_t>(shown.listingWritePosition - 1)]))
+        PutText(state, "\r\n");
+    // What pass 1 found at the end of the source, against its last line.
+    ReportPassTwoDiagnostics(state);
+    const SavedSource& saved = sources.saved.back();
+    if (saved.marked) PutMarkLine(state, ";<<< end ", CurrentSourcePath(state));
+    ListingState& listing = state.listing;
+    listing.lineNumberText = saved.lineNumberText;
+    listing.previousLineNumberText = saved.previousLineNumberText;
+    listing.lineNumberWraps = saved.lineNumberWraps;
+    LeaveSource(state);
+    return true;
 }

@@ -32,6 +32,12 @@ void ListFullLine(AsmState& state);
 void ListSourceLineIfDiagnosed(AsmState& state);
 void ListCodeLineIfDiagnosed(AsmState& state);
 void ReportPassTwoDiagnostics(AsmState& state);
+// The records EnterFile and EnterText (with `listed`, the listing was on in
+// pass 1, and the index of the file or text) and LeaveSource: the source of
+// the listed lines, their numbers, and the marks where an included file
+// begins and ends. False for a record out of step, which changes nothing.
+bool EnterReplaySource(AsmState& state, uint8_t type, bool listed, uint32_t index);
+bool LeaveReplaySource(AsmState& state);
 
 // Steps the line number on, keeping the one before for the console echo of
 // diagnostics. Nine lines in ten only step the units digit; the carry into

@@ -62,6 +62,14 @@ void RestartObjectRecord(AsmState& state);
 void SwitchObjectSegment(AsmState& state);
 void FinishObjectOutput(AsmState& state);
 
+// --deps: NAME.d beside the object file, a make rule whose targets are the
+// outputs made so far and whose prerequisites are the source and every file
+// it included, with an empty rule for each included file.
+std::string DepsFileName(std::string_view objectName);
+// A path as make reads it in a rule: blanks, '#' and '$' escaped.
+std::string MakeEscaped(std::string_view path);
+void WriteDepsFile(AsmState& state);
+
 // Symbol-table listing and symbol file.
 void ListSymbols(AsmState& state);
 // Moves the walk to the next symbol in bucket order (current none at the end).

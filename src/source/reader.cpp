@@ -3,6 +3,9 @@
 // exhausted, and the column count of pass 1.
 #include "source/reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/failure.h"
 #include "host/host.h"
 #include "state/asm_state.h"
@@ -27,7 +30,18 @@ void RefillSourceBlock(AsmState& state) {
         reader.blockLength = 1;
         return;
     }
-    long count = host::ReadBlock(reader.file, reader.buffer.data(), kSourceBlock);
+    long count;
+    if (reader.textIndex >= 0) {
+        // A text of the run: its next block, the end mark behind its end.
+        const std::string& text = state.sources.texts[static_cast<size_t>(reader.textIndex)];
+        const size_t rest = text.size() - std::min(reader.textPosition, text.size());
+        const size_t taken = std::min(rest, kSourceBlock);
+        std::memcpy(reader.buffer.data(), text.data() + reader.textPosition, taken);
+        reader.textPosition += taken;
+        count = static_cast<long>(taken);
+    } else {
+        count = host::ReadBlock(reader.file, reader.buffer.data(), kSourceBlock);
+    }
     if (count < 0) StopOnFileFailure(FileAction::Read, SourceFileName(state));
     if (count < static_cast<long>(kSourceBlock)) reader.exhausted = true;
     if (count == 0) {

@@ -28,6 +28,7 @@ struct AsmState {
     uint32_t lineCount = 0;  // source lines processed by pass 1
 
     SourceReader reader;
+    SourceStack sources;
     Token token;
     bool sourceEnded = false;
 
@@ -55,10 +56,19 @@ inline void ReportError(AsmState& state, ErrorCode code, uint8_t column) {
     ReportError(state.diagnostics, code, column);
 }
 
-// The line of --gnu-diagnostics for a diagnostic of the run's source, when
+// The path of the current source's file as opened: the main source's
+// until a file is included.
+inline std::string_view CurrentSourcePath(const AsmState& state) {
+    const SourceStack& sources = state.sources;
+    if (sources.currentFile == 0 || static_cast<size_t>(sources.currentFile) >= sources.files.size())
+        return state.sourcePath;
+    return sources.files[static_cast<size_t>(sources.currentFile)].path;
+}
+
+// The line of --gnu-diagnostics for a diagnostic of the current source, when
 // the option is given.
 inline void PutGnuDiagnostic(const AsmState& state, uint32_t line, int code, uint8_t column) {
     if (state.options.longOptions.gnuDiagnostics)
-        PutGnuDiagnostic(state.sourcePath, line, code, column,
+        PutGnuDiagnostic(CurrentSourcePath(state), line, code, column,
                          DiagnosticText(state.diagnostics, code));
 }

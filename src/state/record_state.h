@@ -13,12 +13,19 @@ constexpr uint8_t Nop = 0, Code1 = 1, Code2 = 2, Code3 = 3, DeferredByte = 9, De
                   Reserve = 16, SelectSegment = 17, ReserveRs = 18, ContinuationListed = 19,
                   LineListed = 20, Eject = 23, LineNotListed = 24, ContinuationNotListed = 25,
                   Diagnostic = 26, End = 27, DeferredImmediate = 28, DeferredPageJump = 29,
-                  DeferredLongJump = 30, AssertionText = 31, DeferredAssertion = 32;
+                  DeferredLongJump = 30, AssertionText = 31, DeferredAssertion = 32,
+                  EnterFile = 33, EnterText = 34, LeaveSource = 35;
+constexpr uint8_t Last = LeaveSource;
 }
 // AssertionText: a length byte and that many characters, the text of an
 // assertion that failed in pass 1 (before its line's diagnostic records).
 // DeferredAssertion: the column of the expression, a length byte and the
 // text; the expression is the next kept one, checked in pass 2.
+// EnterFile, EnterText: a byte, 1 when the listing was on, and the 32-bit
+// index (high byte first) of the file in SourceStack::files or of the text
+// in SourceStack::texts; from here on the lines are that source's, up to
+// the matching LeaveSource. They come after the line end of the line that
+// brought the source in.
 
 constexpr int kRecordBlock = 8192;
 

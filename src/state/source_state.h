@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "host/host.h"
@@ -26,6 +28,63 @@ struct SourceReader {
     bool exhausted = false;          // the file has no further block
     uint8_t currentChar = kEndMark;  // the byte being looked at
     uint8_t column = 0;              // wraps at 256; counted in pass 1 only
+    // A text held by the run (SourceStack::texts) instead of a file: its
+    // index, and the place of its next block; -1 for a file.
+    int32_t textIndex = -1;
+    size_t textPosition = 0;
+};
+
+// Included files nest to this depth (the main source is depth 0).
+constexpr int kMaxIncludeDepth = 32;
+
+// A file the run has opened as a source, in the table that pass 1 fills and
+// pass 2 reopens by index (the main source is file 0). Each file is in it
+// once, by its identity.
+struct SourceFile {
+    std::string path;  // the path as opened on this host, for messages and --deps
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+// A source below the current one: the reader exactly as it was left, with
+// what each pass keeps of its own for it.
+struct SavedSource {
+    SourceReader reader;
+    int32_t file = 0;  // the file of the saved source, as SourceStack::currentFile
+    bool readerReplaced = false;  // the source above it was read (the reader is this one's)
+    bool marked = false;          // pass 2: the listing marks where the source above begins and ends
+    int includeDepth = 0;
+    // Pass 1: the saved source's lineBase, and the run's line count when the
+    // source above it was entered.
+    uint32_t lineBase = 0;
+    uint32_t linesAtEntry = 0;
+    // Pass 2: the listing's line number of the saved source.
+    std::array<char, 8> lineNumberText{};
+    std::array<char, 8> previousLineNumberText{};
+    uint32_t lineNumberWraps = 0;
+};
+
+enum class PendingSource : uint8_t { None, File, Text };
+
+// The sources of a run: the current one is AsmState::reader; those it
+// interrupted wait here, the last one entered at the back.
+struct SourceStack {
+    std::vector<SourceFile> files;
+    std::vector<std::string> texts;  // the texts that a source may be read from
+    std::vector<SavedSource> saved;
+    int32_t currentFile = 0;  // the file of the current source (for a text, the file it was entered from)
+    int includeDepth = 0;     // files entered and not left
+    // Pass 1: the current source's line number is AsmState::lineCount + 1 -
+    // lineBase (0 for the main source).
+    uint32_t lineBase = 0;
+    // Pass 1: the source that a line brings in (a .INCLUDE's file, open in
+    // pendingHandle, or a text); it becomes the source once that line is
+    // finished (AsmState::sourceEnded holds the line loop until then).
+    PendingSource pendingKind = PendingSource::None;
+    int32_t pendingFile = 0;
+    uint32_t pendingText = 0;
+    host::File pendingHandle;
+    bool endDirective = false;  // .END was met: no source goes on
 };
 
 // The one current token of pass 1; a plain value, copied to keep labels.

@@ -28,6 +28,8 @@ TEST(MessageTable, ClassesAndTexts) {
         {56, 'W', "right bracket expected"},
         {57, 'E', "alignment must be a power of 2 from 1 to 2048"},
         {58, 'E', "assertion failed"},
+        {64, 'E', "include file not found"},
+        {68, 'E', "file includes itself"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -36,9 +38,9 @@ TEST(MessageTable, ClassesAndTexts) {
         EXPECT_EQ(MessageEntry(c.code), std::string(1, c.cls) + c.text);
     }
     int errors = 0;
-    for (int code = 1; code <= kMessageCount; ++code) errors += MessageClass(code) == 'E';
-    EXPECT_EQ(errors, 19);  // the table's error entries; the other 39 are warnings
-    for (int code : {0, 59, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
+    for (int code = 1; code <= kMessageCount; ++code) errors += MessageEntry(code).starts_with('E');
+    EXPECT_EQ(errors, 24);  // the table's error entries; the other 39 are warnings
+    for (int code : {0, 59, 63, 69, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
 }
 
 TEST(MessageTable, AssertionTextReplacesOnlyTheAssertionMessage) {

@@ -135,8 +135,8 @@ TEST_F(SymbolTableTest, LoadOrder) {
     const std::pair<int, const char*> rows[] = {
         {0, "ADD"}, {2, "OUT"},    {17, "OUTL"},  {39, "JB0"},  {46, "JB7"},   {50, "MOV"},
         {62, "NOP"}, {63, "R0"},   {71, "P0"},    {79, "A"},    {98, "PSW"},   {99, ".NULL"},
-        {111, ".CODE"}, {117, ".END"}, {118, ".ALIGN"}, {119, ".ASSERT"}, {120, "AND"},
-        {126, "SHR"},
+        {111, ".CODE"}, {117, ".END"}, {118, ".ALIGN"}, {119, ".ASSERT"}, {120, ".INCLUDE"},
+        {121, "AND"}, {127, "SHR"},
     };
     // clang-format on
     for (auto [index, name] : rows) EXPECT_STREQ(kPredefinedNames[index].name, name);
