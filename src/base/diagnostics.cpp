@@ -72,13 +72,19 @@ constexpr std::string_view kMessageTable[kMessageCount + 1] = {
     "Ecannot open include file",
     "Eincludes nested too deeply",
     "Efile includes itself",
+    "",  // 69, kept
+    "Emacro definition without .ENDM",
+    "E.ENDM without .MACRO",
+    "Emacro calls nested too deeply",
+    "E.LOCAL outside a macro",
+    "E'?' outside strings and comments of a macro",
 };
 // clang-format on
 
 constexpr bool TableIsWellFormed() {
     for (int code = 1; code <= kMessageCount; ++code) {
         std::string_view entry = kMessageTable[code];
-        if (code >= kFirstKeptCode && code <= kLastKeptCode) {
+        if (IsKeptCode(code)) {
             if (!entry.empty()) return false;
             continue;
         }

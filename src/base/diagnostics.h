@@ -73,11 +73,20 @@ enum class ErrorCode : uint8_t {
     IncludeCannotOpen = 66,
     IncludeTooDeep = 67,
     IncludeItself = 68,
+    // 69 is kept for the include files.
+    MacroNotClosed = 70,
+    StrayEndm = 71,
+    MacroTooDeep = 72,
+    LocalOutsideMacro = 73,
+    MacroMarkChar = 74,
 };
 
-constexpr int kMessageCount = 68;
+constexpr int kMessageCount = 74;
 // Codes without a message yet (kept for diagnostics of another part).
 constexpr int kFirstKeptCode = 59, kLastKeptCode = 63;
+constexpr bool IsKeptCode(int code) {
+    return (code >= kFirstKeptCode && code <= kLastKeptCode) || code == 69;
+}
 // Added in pass 2 to the code of a diagnostic that pass 1 already echoed.
 constexpr uint8_t kRepeatedMark = 128;
 

@@ -44,4 +44,10 @@ constexpr uint8_t Tcnt = 138, Register = 139, Port = 140, Acc = 141, Bus = 142, 
                   Flags = 144, Dma = 145, Carry = 146, F0 = 147, F1 = 148, At = 149, Hash = 150,
                   Timer = 151, Cnt = 152, Sts = 153, Tcnti = 154, Irq = 155, Rb0 = 156,
                   Rb1 = 157, Mb0 = 158, Mb1 = 159, Clk = 160, Psw = 161;
+
+// Macros: the directives .MACRO, .ENDM and .LOCAL, and every macro's name
+// (its value the macro's index). They lie above every other kind, so the
+// statement processor routes them with one comparison.
+constexpr uint8_t Macro = 167, Endm = 168, Local = 169, MacroName = 170;
+constexpr uint8_t FirstMacroKind = Macro;
 }  // namespace Kind

@@ -80,6 +80,12 @@ void PutBlanks(AsmState& state, int count) {
 // The first 29 columns of a listing line, put into the listing at once.
 using LinePrefix = std::array<char, 29>;
 
+// The column between a line's number and its address (blank for a line of
+// a file): '+' for a line of a macro's expansion, '-' for a line not
+// assembled.
+constexpr size_t kLineMarkColumn = kLineNumberDigits;
+constexpr char kExpansionMark = '+', kNotAssembledMark = '-';
+
 // Columns 1-8 of a prefix: the number of the line and two blanks.
 void FormatLineNumber(const AsmState& state, LinePrefix& prefix) {
     std::memcpy(prefix.data(), state.listing.lineNumberText.data(), sizeof(LineNumberText));
@@ -247,6 +253,15 @@ void PassOverSourceLine(AsmState& state) {
     ReadSourceLine(state, false);
 }
 
+// A line number in six digits (the last six of a larger one).
+CountedString<8> SixDigits(uint32_t value) {
+    std::array<char, kLineNumberDigits> digits{};
+    for (size_t i = digits.size(); i-- > 0; value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    CountedString<8> text;
+    for (char c : digits) text.Append(c);
+    return text;
+}
+
 // "text on line:000007 column:14", built in a fixed buffer, and
 // " file:PATH" for a line of an included file.
 void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
@@ -260,7 +275,15 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
     put(DiagnosticText(state.diagnostics, code));
     put(" on line:");
     const auto& number = state.listing.previousLineNumberText;
-    put(std::string_view(number.data(), kLineNumberDigits));
+    const int32_t expansion = state.sources.currentText;
+    if (expansion >= 0) {
+        // A line of a macro's expansion: the line of the file that made the
+        // call first.
+        const MacroExpansion& made = state.macros.expansions[static_cast<size_t>(expansion)];
+        put(SixDigits(made.callLine).View());
+    } else {
+        put(std::string_view(number.data(), kLineNumberDigits));
+    }
     put(" column:");
     std::array<char, 3> digits{};
     size_t count = 0;
@@ -270,6 +293,14 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
         value /= 10;
     } while (value > 0 && count < digits.size());
     while (count > 0) put(std::string_view(&digits[--count], 1));
+    if (expansion >= 0) {
+        const MacroExpansion& made = state.macros.expansions[static_cast<size_t>(expansion)];
+        const std::string_view name = state.macros.definitions[made.macro].name.View();
+        put(" macro ");
+        put(name.substr(0, name.find_last_not_of(' ') + 1));
+        put(" line:");
+        put(std::string_view(number.data(), kLineNumberDigits));
+    }
     if (std::string_view file = IncludedFileName(state); !file.empty()) {
         put(" file:");
         put(file);
@@ -410,6 +441,15 @@ void ListSourceLineIfDiagnosed(AsmState& state) {
     EndLineOperation(state.pass2);
 }
 
+void ListNotAssembledLine(AsmState& state) {
+    LinePrefix prefix = BlankPrefix();
+    FormatLineNumber(state, prefix);
+    prefix[kLineMarkColumn] = kNotAssembledMark;
+    PutText(state, std::string_view(prefix.data(), prefix.size()));
+    CopySourceLine(state);
+    EndLineOperation(state.pass2);
+}
+
 void ListCodeLineIfDiagnosed(AsmState& state) {
     if (LineHasDiagnostics(state)) {
         ListCodeLine(state);
@@ -434,7 +474,11 @@ void ReportPassTwoDiagnostics(AsmState& state) {
             code -= kRepeatedMark;  // pass 1 has shown it on the console
         } else {
             EchoDiagnostic(state, code, entry.column);
-            PutGnuDiagnostic(state, PreviousLineNumber(state.listing), code, entry.column);
+            if (const int32_t expansion = state.sources.currentText; expansion >= 0)
+                PutGnuDiagnostic(state, state.macros.expansions[static_cast<size_t>(expansion)].callLine,
+                                 code, 0);
+            else
+                PutGnuDiagnostic(state, PreviousLineNumber(state.listing), code, entry.column);
         }
         if (entry.column != 0) {
             PutBlanks(state, entry.column + 28);
@@ -490,6 +534,8 @@ bool EnterReplaySource(AsmState& state, uint8_t type, bool listed, uint32_t inde
     listing.lineNumberText = kFirstLineNumber;
     listing.previousLineNumberText = kLineZero;
     listing.lineNumberWraps = 0;
+    // The lines of a macro's expansion carry their mark in the number's text.
+    if (!isFile) listing.lineNumberText[kLineMarkColumn] = kExpansionMark;
     if (saved->marked) PutMarkLine(state, ";>>> begin ", CurrentSourcePath(state));
     return true;
 }

@@ -30,6 +30,9 @@ void CloseListing(AsmState& state);
 void ListCodeLine(AsmState& state);
 void ListFullLine(AsmState& state);
 void ListSourceLineIfDiagnosed(AsmState& state);
+// A line that pass 1 did not assemble (record 36): its number, the mark '-'
+// behind it, no address, no code.
+void ListNotAssembledLine(AsmState& state);
 void ListCodeLineIfDiagnosed(AsmState& state);
 void ReportPassTwoDiagnostics(AsmState& state);
 // The records EnterFile and EnterText (with `listed`, the listing was on in

@@ -12,6 +12,7 @@
 #include "base/gnu_diagnostics.h"
 #include "base/options.h"
 #include "state/expr_state.h"
+#include "state/macro_state.h"
 #include "state/pass1_state.h"
 #include "state/pass2_state.h"
 #include "state/record_state.h"
@@ -29,6 +30,7 @@ struct AsmState {
 
     SourceReader reader;
     SourceStack sources;
+    MacroState macros;
     Token token;
     bool sourceEnded = false;
 

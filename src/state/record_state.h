@@ -14,8 +14,8 @@ constexpr uint8_t Nop = 0, Code1 = 1, Code2 = 2, Code3 = 3, DeferredByte = 9, De
                   LineListed = 20, Eject = 23, LineNotListed = 24, ContinuationNotListed = 25,
                   Diagnostic = 26, End = 27, DeferredImmediate = 28, DeferredPageJump = 29,
                   DeferredLongJump = 30, AssertionText = 31, DeferredAssertion = 32,
-                  EnterFile = 33, EnterText = 34, LeaveSource = 35;
-constexpr uint8_t Last = LeaveSource;
+                  EnterFile = 33, EnterText = 34, LeaveSource = 35, LineNotAssembled = 36;
+constexpr uint8_t Last = LineNotAssembled;
 }
 // AssertionText: a length byte and that many characters, the text of an
 // assertion that failed in pass 1 (before its line's diagnostic records).
@@ -26,6 +26,9 @@ constexpr uint8_t Last = LeaveSource;
 // in SourceStack::texts; from here on the lines are that source's, up to
 // the matching LeaveSource. They come after the line end of the line that
 // brought the source in.
+// LineNotAssembled: the line end of a line that pass 1 read without
+// assembling it (a line of a macro's definition), listed without address
+// or code.
 
 constexpr int kRecordBlock = 8192;
 

@@ -54,6 +54,7 @@ struct SavedSource {
     bool readerReplaced = false;  // the source above it was read (the reader is this one's)
     bool marked = false;          // pass 2: the listing marks where the source above begins and ends
     int includeDepth = 0;
+    int32_t text = -1;  // the text of the saved source, as SourceStack::currentText
     // Pass 1: the saved source's lineBase, and the run's line count when the
     // source above it was entered.
     uint32_t lineBase = 0;
@@ -74,6 +75,7 @@ struct SourceStack {
     std::vector<SavedSource> saved;
     int32_t currentFile = 0;  // the file of the current source (for a text, the file it was entered from)
     int includeDepth = 0;     // files entered and not left
+    int32_t currentText = -1;  // the index of the current source in texts, -1 for a file
     // Pass 1: the current source's line number is AsmState::lineCount + 1 -
     // lineBase (0 for the main source).
     uint32_t lineBase = 0;

@@ -1,5 +1,5 @@
 // The symbol table: 38 x 38 buckets of sorted doubly linked chains holding
-// the 128 predefined names and every user name met in pass 1; and the
+// the 131 predefined names and every user name met in pass 1; and the
 // segment table.
 //
 // Symbols never move and are never freed during a run: tokens, kept

@@ -133,6 +133,12 @@ Symbol* LookupSymbol(SymbolTable& table, const Name8& name) {
     return NewSymbol(table, name, hash);
 }
 
+Symbol* FindSymbol(SymbolTable& table, const Name8& name) {
+    if (table.hashTags.empty()) return nullptr;
+    const uint64_t rawKey = RawKey(name);
+    return FindInHash(table, rawKey, SymbolHashOf(rawKey));
+}
+
 void LinkSymbolChains(SymbolTable& table) {
     try {
         // The indices bucket by bucket, each bucket in creation order ...

@@ -1,5 +1,5 @@
 // The symbol table's operations: lookup (inline for a name in its first
-// slot), the chains in bucket order, and the 128 predefined names.
+// slot), the chains in bucket order, and the 131 predefined names.
 #pragma once
 
 #include <array>
@@ -13,11 +13,13 @@
 // L..Z 23..37 (either case), everything else 0.
 uint8_t HashClass(uint8_t c);
 
-// Empties the table and loads the 128 predefined names.
+// Empties the table and loads the 131 predefined names.
 void InitSymbolTable(SymbolTable& table);
 // Finds the symbol of `name` (upper case, blank-padded), creating an
 // undefined one (kind 72) when there is none.
 Symbol* LookupSymbol(SymbolTable& table, const Name8& name);
+// The same without creating one: nullptr for a name the table does not hold.
+Symbol* FindSymbol(SymbolTable& table, const Name8& name);
 
 // The hash of a name's 8 characters read from memory as one word (`rawKey`):
 // the high half of the folded name times an odd constant, so that every
@@ -63,4 +65,4 @@ struct PredefinedName {
     int16_t value;
     uint8_t level;
 };
-extern const std::array<PredefinedName, 128> kPredefinedNames;
+extern const std::array<PredefinedName, 131> kPredefinedNames;

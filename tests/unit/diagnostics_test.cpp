@@ -30,6 +30,8 @@ TEST(MessageTable, ClassesAndTexts) {
         {58, 'E', "assertion failed"},
         {64, 'E', "include file not found"},
         {68, 'E', "file includes itself"},
+        {70, 'E', "macro definition without .ENDM"},
+        {74, 'E', "'?' outside strings and comments of a macro"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -39,7 +41,7 @@ TEST(MessageTable, ClassesAndTexts) {
     }
     int errors = 0;
     for (int code = 1; code <= kMessageCount; ++code) errors += MessageEntry(code).starts_with('E');
-    EXPECT_EQ(errors, 24);  // the table's error entries; the other 39 are warnings
+    EXPECT_EQ(errors, 29);  // the table's error entries; the other 39 are warnings
     for (int code : {0, 59, 63, 69, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
 }
 

@@ -62,9 +62,9 @@ TEST(PassTwoReplay, TypesOutOfStepAreReportedAndSkipped) {
         const char* line;
     };
     // 14 and the reserved 21 and 22 are out of step, as are the negative
-    // bytes and the end of a source never entered; 36..127 are no record type.
+    // bytes and the end of a source never entered; 37..127 are no record type.
     const Case cases[] = {{14, kLoss},  {21, kLoss},  {22, kLoss},    {128, kLoss},
-                          {255, kLoss}, {35, kLoss},  {36, kFailure}, {127, kFailure}};
+                          {255, kLoss}, {35, kLoss},  {37, kFailure}, {127, kFailure}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         TestRun run("NOP\r\n");
