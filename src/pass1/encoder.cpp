@@ -626,11 +626,9 @@ void RunProcedure(AsmState& state, const OpcodeDispatch& entry) {
 void EncodeInstruction(AsmState& state) {
     // The row index; a kind below the mnemonic range wraps to a large number.
     const unsigned row = state.token.kind - unsigned{Kind::FirstMnemonic};
-    if (row >= kOpcodeRowCount) {
-        // The macro words lie above every mnemonic and register word.
-        if (state.token.kind >= Kind::FirstMacroKind) ProcessMacroStatement(state);
-        return;
-    }
+    // Beyond the mnemonics: the register words (nothing to do) and, above
+    // them, the macro words.
+    if (row >= kOpcodeRowCount) return ProcessMacroStatement(state);
     const OpcodeDispatch& entry = kOpcodeDispatch[AtLevel2(state)][row];
     if (entry.encoding == Encoding::None) return;
     if (entry.levelMismatch || state.pass1.labelCount > 0)

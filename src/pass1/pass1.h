@@ -47,7 +47,8 @@ void EndOfIncludedSource(AsmState& state);
 void BreakDataLine(AsmState& state);
 
 // Macros (macro.cpp). The statements of the macro words: .MACRO, .ENDM,
-// .LOCAL and a call.
+// .LOCAL and a call; any other kind (a register word as the first word) is
+// left to the line's leftover check.
 void ProcessMacroStatement(AsmState& state);
 // The body of the definition whose .MACRO line has just been finished, up
 // to and with its .ENDM line: each line listed, not assembled.
