@@ -41,7 +41,8 @@ void DoMacro(AsmState& state) {
     DefineLineLabels(state, false);
     NextToken(state);
     int32_t index = -1;
-    if (!TokenIsName(state)) {
+    // A name's value holds the index: 65536 macros at most.
+    if (!TokenIsName(state) || macros.definitions.size() > UINT16_MAX) {
         ReportError(state, ErrorCode::ImproperElement, state.token.column);
     } else if (state.token.kind != Kind::Undefined) {
         ReportError(state, ErrorCode::RedefineSymbol, state.token.column);
@@ -51,7 +52,7 @@ void DoMacro(AsmState& state) {
         index = static_cast<int32_t>(macros.definitions.size());
         macros.definitions.emplace_back().name = name.name;
         name.kind = Kind::MacroName;
-        name.value = static_cast<int16_t>(index);
+        name.value = static_cast<int16_t>(static_cast<uint16_t>(index));
         name.defined = true;
         name.known = true;
         name.redefinable = false;
@@ -116,7 +117,7 @@ int ExpansionDepth(const AsmState& state) {
 void CallMacro(AsmState& state) {
     MacroState& macros = state.macros;
     const uint8_t column = state.token.column;
-    const auto index = static_cast<size_t>(state.token.symbol->value);
+    const auto index = static_cast<uint16_t>(state.token.symbol->value);
     DefineLineLabels(state, false);
     std::string rest;
     ConsumeSpan<LineTextRun>(state, [&rest](const uint8_t* bytes, size_t count) {
@@ -144,9 +145,9 @@ void CallMacro(AsmState& state) {
     if (text.empty()) return;
     MacroExpansion expansion;
     expansion.macro = static_cast<uint32_t>(index);
-    if (const int32_t outer = state.sources.currentText; outer >= 0) {
-        expansion.callLine = macros.expansions[static_cast<size_t>(outer)].callLine;
-        expansion.callFile = macros.expansions[static_cast<size_t>(outer)].callFile;
+    if (const MacroExpansion* outer = CurrentExpansion(state)) {
+        expansion.callLine = outer->callLine;
+        expansion.callFile = outer->callFile;
     } else {
         expansion.callLine = state.lineCount + 1 - state.sources.lineBase;
         expansion.callFile = state.sources.currentFile;

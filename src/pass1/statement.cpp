@@ -49,10 +49,10 @@ void EchoDiagnostic(const AsmState& state, const DiagnosticEntry& entry, uint32_
     std::string_view text = DiagnosticText(state.diagnostics, entry.code);
     std::string_view file = IncludedFileName(state);
     char line[320 + 4096];  // room for an assertion text of 255 characters and a path
-    if (const int32_t expansion = state.sources.currentText; expansion >= 0) {
+    if (const MacroExpansion* expansion = CurrentExpansion(state)) {
         // A line of a macro's expansion: the line of the file that made the
         // call, and the line of the expansion.
-        const MacroExpansion& made = state.macros.expansions[static_cast<size_t>(expansion)];
+        const MacroExpansion& made = *expansion;
         const std::string_view name = state.macros.definitions[made.macro].name.View();
         std::snprintf(line, sizeof line,
                       " ***** %.*s in line %6lu,column=%3u,macro %.*s line %lu%s%.*s",

@@ -275,12 +275,11 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
     put(DiagnosticText(state.diagnostics, code));
     put(" on line:");
     const auto& number = state.listing.previousLineNumberText;
-    const int32_t expansion = state.sources.currentText;
-    if (expansion >= 0) {
+    const MacroExpansion* expansion = CurrentExpansion(state);
+    if (expansion != nullptr) {
         // A line of a macro's expansion: the line of the file that made the
         // call first.
-        const MacroExpansion& made = state.macros.expansions[static_cast<size_t>(expansion)];
-        put(SixDigits(made.callLine).View());
+        put(SixDigits(expansion->callLine).View());
     } else {
         put(std::string_view(number.data(), kLineNumberDigits));
     }
@@ -293,9 +292,8 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
         value /= 10;
     } while (value > 0 && count < digits.size());
     while (count > 0) put(std::string_view(&digits[--count], 1));
-    if (expansion >= 0) {
-        const MacroExpansion& made = state.macros.expansions[static_cast<size_t>(expansion)];
-        const std::string_view name = state.macros.definitions[made.macro].name.View();
+    if (expansion != nullptr) {
+        const std::string_view name = state.macros.definitions[expansion->macro].name.View();
         put(" macro ");
         put(name.substr(0, name.find_last_not_of(' ') + 1));
         put(" line:");
@@ -474,9 +472,8 @@ void ReportPassTwoDiagnostics(AsmState& state) {
             code -= kRepeatedMark;  // pass 1 has shown it on the console
         } else {
             EchoDiagnostic(state, code, entry.column);
-            if (const int32_t expansion = state.sources.currentText; expansion >= 0)
-                PutGnuDiagnostic(state, state.macros.expansions[static_cast<size_t>(expansion)].callLine,
-                                 code, 0);
+            if (const MacroExpansion* expansion = CurrentExpansion(state))
+                PutGnuDiagnostic(state, expansion->callLine, code, 0);
             else
                 PutGnuDiagnostic(state, PreviousLineNumber(state.listing), code, entry.column);
         }

@@ -67,6 +67,13 @@ inline std::string_view CurrentSourcePath(const AsmState& state) {
     return sources.files[static_cast<size_t>(sources.currentFile)].path;
 }
 
+// The expansion that the current source is, or nullptr for a file.
+inline const MacroExpansion* CurrentExpansion(const AsmState& state) {
+    const int32_t text = state.sources.currentText;
+    if (text < 0 || static_cast<size_t>(text) >= state.macros.expansions.size()) return nullptr;
+    return &state.macros.expansions[static_cast<size_t>(text)];
+}
+
 // The line of --gnu-diagnostics for a diagnostic of the current source, when
 // the option is given.
 inline void PutGnuDiagnostic(const AsmState& state, uint32_t line, int code, uint8_t column) {
