@@ -3,6 +3,8 @@
 // with the records that let pass 2 follow them.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/kinds.h"
 #include "pass1/pass1.h"
@@ -24,6 +26,9 @@ std::string_view DirectoryOf(std::string_view path) {
 // directory there does not stop the search; anything else that is not a
 // regular file does.
 ErrorCode FindIncludedFile(const AsmState& state, std::string_view written, std::string& found) {
+    // No file has an empty name or a NUL byte (a string escape) in it.
+    if (written.empty() || written.find('\0') != std::string_view::npos)
+        return ErrorCode::IncludeNotFound;
     const std::string name = host::HostPath(written);
     std::vector<std::string> places;
     if (name.starts_with('/')) {

@@ -240,12 +240,32 @@ void CountListingLine(AsmState& state) {
     }
 }
 
+// A source line that its source ended without a line end gets one in the
+// listing when more follows it: the start or the end of an included file
+// or a text, or the report of an included line. (The main source's last
+// line gets its line end at the end of the listing, after its report.)
+void EndOpenListingLine(AsmState& state) {
+    const ListingState& listing = state.listing;
+    if (listing.listingWritePosition <= 0 || !state.options.listingEnabled ||
+        !state.options.listingOn)
+        return;
+    if (!IsLineEnd(listing.listingBuffer[static_cast<size_t>(listing.listingWritePosition - 1)]))
+        PutText(state, "\r\n");
+}
+
+[[gnu::noinline]] void EndUnterminatedLine(AsmState& state) {
+    if (!state.sources.saved.empty()) EndOpenListingLine(state);
+}
+
 // Column 30 and on: the source line, then the page count and the report.
 void CopySourceLine(AsmState& state) {
     AdvanceLineNumber(state.listing);
     ReadSourceLine(state, true);
     CountListingLine(state);
-    if (LineHasDiagnostics(state)) ReportPassTwoDiagnostics(state);
+    if (LineHasDiagnostics(state)) {
+        EndUnterminatedLine(state);
+        ReportPassTwoDiagnostics(state);
+    }
 }
 
 void PassOverSourceLine(AsmState& state) {
@@ -508,6 +528,7 @@ bool EnterReplaySource(AsmState& state, uint8_t type, bool listed, uint32_t inde
     SourceStack& sources = state.sources;
     const bool isFile = type == Record::EnterFile;
     if (index >= (isFile ? sources.files.size() : sources.texts.size())) return false;
+    EndOpenListingLine(state);
     // Without a listing no line is read again: only the numbers are kept.
     const bool read = state.options.listingEnabled && state.options.listingOn;
     SavedSource* saved;
@@ -540,12 +561,7 @@ bool EnterReplaySource(AsmState& state, uint8_t type, bool listed, uint32_t inde
 bool LeaveReplaySource(AsmState& state) {
     SourceStack& sources = state.sources;
     if (sources.saved.empty()) return false;
-    // A last line without a line end of its own gets one, as the main
-    // source's last line does at the end of the listing.
-    const ListingState& shown = state.listing;
-    if (shown.listingWritePosition > 0 && state.options.listingEnabled && state.options.listingOn &&
-        !IsLineEnd(shown.listingBuffer[static_cast<size_t>(shown.listingWritePosition - 1)]))
-        PutText(state, "\r\n");
+    EndOpenListingLine(state);
     // What pass 1 found at the end of the source, against its last line.
     ReportPassTwoDiagnostics(state);
     const SavedSource& saved = sources.saved.back();

@@ -39,7 +39,8 @@ void ResetSources(AsmState& state) {
     sources.pendingKind = PendingSource::None;
     host::Close(sources.pendingHandle);
     sources.endDirective = false;
-    if (state.sourcePath.empty()) state.sourcePath = host::FindExisting(state.names.sourceName.View());
+    if (state.sourcePath.empty())
+        state.sourcePath = host::FindExisting(state.names.sourceName.View());
     SourceFile& main = sources.files.emplace_back();
     main.path = state.sourcePath;
     host::FileIdentity(state.reader.file, main.device, main.inode);

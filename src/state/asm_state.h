@@ -62,7 +62,8 @@ inline void ReportError(AsmState& state, ErrorCode code, uint8_t column) {
 // until a file is included.
 inline std::string_view CurrentSourcePath(const AsmState& state) {
     const SourceStack& sources = state.sources;
-    if (sources.currentFile == 0 || static_cast<size_t>(sources.currentFile) >= sources.files.size())
+    if (sources.currentFile == 0 ||
+        static_cast<size_t>(sources.currentFile) >= sources.files.size())
         return state.sourcePath;
     return sources.files[static_cast<size_t>(sources.currentFile)].path;
 }

@@ -50,11 +50,15 @@ struct SourceFile {
 // what each pass keeps of its own for it.
 struct SavedSource {
     SourceReader reader;
-    int32_t file = 0;  // the file of the saved source, as SourceStack::currentFile
-    bool readerReplaced = false;  // the source above it was read (the reader is this one's)
-    bool marked = false;          // pass 2: the listing marks where the source above begins and ends
+    // The file of the saved source, as SourceStack::currentFile.
+    int32_t file = 0;
+    // The source above it was read (the reader held is this one's).
+    bool readerReplaced = false;
+    // Pass 2: the listing marks where the source above begins and ends.
+    bool marked = false;
     int includeDepth = 0;
-    int32_t text = -1;  // the text of the saved source, as SourceStack::currentText
+    // The text of the saved source, as SourceStack::currentText.
+    int32_t text = -1;
     // Pass 1: the saved source's lineBase, and the run's line count when the
     // source above it was entered.
     uint32_t lineBase = 0;
@@ -73,8 +77,10 @@ struct SourceStack {
     std::vector<SourceFile> files;
     std::vector<std::string> texts;  // the texts that a source may be read from
     std::vector<SavedSource> saved;
-    int32_t currentFile = 0;  // the file of the current source (for a text, the file it was entered from)
-    int includeDepth = 0;     // files entered and not left
+    // The file of the current source (for a text, the file it was entered
+    // from), and the count of files entered and not left.
+    int32_t currentFile = 0;
+    int includeDepth = 0;
     int32_t currentText = -1;  // the index of the current source in texts, -1 for a file
     // Pass 1: the current source's line number is AsmState::lineCount + 1 -
     // lineBase (0 for the main source).

@@ -9,6 +9,10 @@
 // record. A second run with the listing switched off ("-L FUZZ") must write
 // the same object files. Every file of a run is removed afterwards, so no
 // input leaves anything for the next.
+//
+// The bytes after the first two end marks (26 26), which the source never
+// reaches, are also written to FUZZ.INC, a file that the source can
+// .INCLUDE (and that can include itself or the source).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,6 +34,7 @@
 namespace {
 
 std::filesystem::path workDir;
+constexpr const char* kIncluded = "FUZZ.INC";
 
 void RemoveWorkDir() {
     std::error_code ignored;
@@ -121,7 +126,7 @@ ObjectFiles CheckRunFiles() {
         std::string_view extension =
             std::string_view(name).substr(name.size() - std::min<size_t>(name.size(), 4));
         // Only the source and the outputs: no temporary or pending file.
-        if (name != "FUZZ.ASM" && extension != ".OBJ" && extension != ".SEG" &&
+        if (name != "FUZZ.ASM" && name != kIncluded && extension != ".OBJ" && extension != ".SEG" &&
             extension != ".LST" && extension != ".sym")
             Fail(name, "left behind");
         if (extension == ".OBJ" || extension == ".SEG")
@@ -130,11 +135,11 @@ ObjectFiles CheckRunFiles() {
     return objects;
 }
 
-// Removes every file but the source.
+// Removes every file but the sources.
 void EmptyWorkDirButSource() {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(workDir, ignored))
-        if (entry.path().filename() != "FUZZ.ASM")
+        if (entry.path().filename() != "FUZZ.ASM" && entry.path().filename() != kIncluded)
             std::filesystem::remove_all(entry.path(), ignored);
 }
 
@@ -147,11 +152,22 @@ ObjectFiles Assemble(const char* commandLine) {
     return objects;
 }
 
-bool WriteSource(const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen("FUZZ.ASM", "wb");
+bool WriteFile(const char* name, const uint8_t* data, size_t size) {
+    std::FILE* file = std::fopen(name, "wb");
     if (file == nullptr) return false;
     bool written = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && written;
+}
+
+bool WriteSource(const uint8_t* data, size_t size) {
+    std::error_code ignored;
+    std::filesystem::remove(kIncluded, ignored);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const size_t split = bytes.find("\x1a\x1a");
+    if (split != std::string_view::npos &&
+        !WriteFile(kIncluded, data + split + 2, size - split - 2))
+        return false;
+    return WriteFile("FUZZ.ASM", data, size);
 }
 
 // The fuzzer's own arguments with every path made absolute, since the

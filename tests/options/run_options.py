@@ -26,10 +26,11 @@ from pathlib import Path
 RUN_LIMIT_SECONDS = 300
 EXAMPLES = Path(__file__).resolve().parent.parent.parent / "examples"
 BANNER = re.compile(r"\nCorvane\(tm\) 48 assembler\. (\S+)\n")
-PASS1_ECHO = re.compile(r"^ \*\*\*\*\* .+ in line [ \d]{6},column=[ \d]{3}$")
-PASS2_ECHO = re.compile(r"^.+ on line:\d{6} column:\d+$")
+# A line of an included file names the file at the end.
+PASS1_ECHO = re.compile(r"^ \*\*\*\*\* .+ in line [ \d]{6},column=[ \d]{3}(,file=.+)?$")
+PASS2_ECHO = re.compile(r"^.+ on line:\d{6} column:\d+( file:.+)?$")
 LONG_OPTIONS = ("--help", "--version", "--strict", "--gnu-diagnostics", "--image",
-                "--fill", "--checksum", "--page-map")
+                "--fill", "--checksum", "--page-map", "--include-dir", "--deps")
 
 CLEAN = "\tMOV A,#1\r\n\tJMP 0\r\n"
 WARNING = "\tNOP\r\n\tFOO\r\n"                                 # pass 1, a warning
@@ -327,6 +328,24 @@ def case_gnu_diagnostics(case: Case) -> None:
     case.write("prog.asm", CLEAN)
     case.mkdir("PROG.LST")
     check_gnu_run(case, ["prog"], ["prog.asm:1: error: cannot open listing file"], "no listing")
+
+
+def case_gnu_included_files(case: Case) -> None:
+    """In an included file FILE is the path it was opened by (beside the
+    including file, or in an --include-dir, found case-insensitively) and
+    LINE its own line; the source's lines keep their numbers around it."""
+    case.write("Src/Main.asm", "\tNOP\r\n\t.INCLUDE \"HW.INC\"\r\n\tFOO\r\n")
+    case.write("Src/Hw.Inc", "; header\r\n\tBAR\r\n\tJMP NOWHERE\r\n"
+                             "\t.INCLUDE \"deep.inc\"\r\n")
+    case.write("Lib/deep.inc", "\tMOV A,#300")  # no line end
+    expected = [
+        "Src/Hw.Inc:2:4: warning: undefined opcode",
+        "Lib/deep.inc:1: warning: expression must be in range -128 to 255",
+        "Src/Main.asm:3:4: warning: undefined opcode",
+        "Src/Hw.Inc:3:6: warning: undefined symbol on second pass",
+    ]
+    for args in (["src/main", "--include-dir=Lib"], ["--include-dir=Lib/", "-L", "SRC\\MAIN"]):
+        check_gnu_run(case, args, expected, f"asm48 {' '.join(args)}")
 
 
 def case_gnu_beyond_line_999999(case: Case) -> None:
