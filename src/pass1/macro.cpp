@@ -134,7 +134,8 @@ void CallMacro(AsmState& state) {
         ReportError(state, ErrorCode::UnnecessaryExpressions, column);
     std::vector<Replacement> replacements;
     for (size_t i = 0; i < definition.parameters.size(); ++i)
-        replacements.push_back({definition.parameters[i], i < arguments.size() ? arguments[i] : "", false});
+        replacements.push_back(
+            {definition.parameters[i], i < arguments.size() ? arguments[i] : "", false});
     for (const Name8& local : definition.locals)
         replacements.push_back({local, LocalSpelling(macros.localSerial++), true});
     std::string text;
@@ -181,8 +182,8 @@ void EndDefinitionLine(AsmState& state, const RawLineStart& start, std::string_v
     DefineLineLabels(state, false);
     size_t i = start.rest;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i < line.size() && line[i] != ';' && line[i] != '\r' && line[i] != '\n' && line[i] != '\f' &&
-        static_cast<uint8_t>(line[i]) >= 32)
+    if (i < line.size() && line[i] != ';' && line[i] != '\r' && line[i] != '\n' &&
+        line[i] != '\f' && static_cast<uint8_t>(line[i]) >= 32)
         ReportError(state, ErrorCode::UnnecessaryExpressions, static_cast<uint8_t>(i + 1));
     EndRawLine(state, false);
 }

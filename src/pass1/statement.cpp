@@ -54,14 +54,12 @@ void EchoDiagnostic(const AsmState& state, const DiagnosticEntry& entry, uint32_
         // call, and the line of the expansion.
         const MacroExpansion& made = *expansion;
         const std::string_view name = state.macros.definitions[made.macro].name.View();
-        std::snprintf(line, sizeof line,
-                      " ***** %.*s in line %6lu,column=%3u,macro %.*s line %lu%s%.*s",
-                      static_cast<int>(text.size()), text.data(),
-                      static_cast<unsigned long>(made.callLine),
-                      static_cast<unsigned>(entry.column),
-                      static_cast<int>(name.find_last_not_of(' ') + 1), name.data(),
-                      static_cast<unsigned long>(lineNumber), file.empty() ? "" : ",file=",
-                      static_cast<int>(file.size()), file.data());
+        std::snprintf(
+            line, sizeof line, " ***** %.*s in line %6lu,column=%3u,macro %.*s line %lu%s%.*s",
+            static_cast<int>(text.size()), text.data(), static_cast<unsigned long>(made.callLine),
+            static_cast<unsigned>(entry.column), static_cast<int>(name.find_last_not_of(' ') + 1),
+            name.data(), static_cast<unsigned long>(lineNumber),
+            file.empty() ? "" : ",file=", static_cast<int>(file.size()), file.data());
         host::ConsoleLine(line);
         PutGnuDiagnostic(state, made.callLine, entry.code, 0);
         return;

@@ -276,7 +276,8 @@ void PassOverSourceLine(AsmState& state) {
 // A line number in six digits (the last six of a larger one).
 CountedString<8> SixDigits(uint32_t value) {
     std::array<char, kLineNumberDigits> digits{};
-    for (size_t i = digits.size(); i-- > 0; value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    for (size_t i = digits.size(); i-- > 0; value /= 10)
+        digits[i] = static_cast<char>('0' + value % 10);
     CountedString<8> text;
     for (char c : digits) text.Append(c);
     return text;

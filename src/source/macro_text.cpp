@@ -11,8 +11,8 @@ constexpr uint8_t kTab = 9, kEndMark = 26;
 constexpr size_t kLongestString = 254;
 
 bool IsNameChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '.';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.';
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == kTab; }
@@ -39,9 +39,8 @@ size_t SkipQuoted(std::string_view text, size_t i) {
     }
     if (open == '"') {
         // Up to the closing quote, over line ends; an escape is one character.
-        for (size_t count = 0; i < n && text[i] != '"' && text[i] != kEndMark &&
-                               count < kLongestString;
-             ++count)
+        for (size_t count = 0;
+             i < n && text[i] != '"' && text[i] != kEndMark && count < kLongestString; ++count)
             i += text[i] == '\\' && i + 1 < n && text[i + 1] != '"' ? 2 : 1;
         if (i < n && text[i] == '"') ++i;
         return i;
@@ -66,11 +65,24 @@ int DigitValue(char c, int base) {
 
 int PrefixBase(char c) {
     switch (c) {
-        case 'B': case 'b': return 2;
-        case 'O': case 'o': case 'Q': case 'q': return 8;
-        case 'D': case 'd': return 10;
-        case 'H': case 'h': case 'X': case 'x': return 16;
-        default: return 0;
+        case 'B':
+        case 'b':
+            return 2;
+        case 'O':
+        case 'o':
+        case 'Q':
+        case 'q':
+            return 8;
+        case 'D':
+        case 'd':
+            return 10;
+        case 'H':
+        case 'h':
+        case 'X':
+        case 'x':
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -145,7 +157,9 @@ RawLineStart ReadRawLineStart(std::string_view line) {
 
 bool ReadNameList(std::string_view text, std::vector<Name8>& names, size_t& badColumn) {
     size_t i = SkipBlanks(text, 0);
-    auto atEnd = [&text](size_t at) { return at >= text.size() || text[at] == ';' || IsLineEnd(text[at]); };
+    auto atEnd = [&text](size_t at) {
+        return at >= text.size() || text[at] == ';' || IsLineEnd(text[at]);
+    };
     if (atEnd(i)) return true;
     for (;;) {
         if (i >= text.size() || !IsNameChar(text[i]) || IsDigit(text[i])) {

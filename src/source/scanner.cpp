@@ -822,8 +822,8 @@ void ReadRawLine(AsmState& state, std::string& line) {
         PassLineEnd(steps, first == kLineFeed);
     // The control characters behind a line end go with it, as the listing
     // takes them.
-    for (uint8_t c = Current(state); c < 32 && c != kTab && c != kEndMark && c != kReturn &&
-                                     c != kLineFeed && c != kFormFeed;
+    for (uint8_t c = Current(state);
+         c < 32 && c != kTab && c != kEndMark && c != kReturn && c != kLineFeed && c != kFormFeed;
          c = Current(state))
         steps.Advance();
 }

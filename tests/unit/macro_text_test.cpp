@@ -73,7 +73,7 @@ TEST(MacroText, ArgumentsSplitAtCommasOutsideParenthesesAndQuotes) {
         {" A,,B", {"A", "", "B"}},
         {" ,", {"", ""}},
         {" A,", {"A", ""}},
-        {" H'1F, 2", {"H'1F", "2"}},  // a prefixed constant has no closing quote
+        {" H'1F, 2", {"H'1F", "2"}},                    // a prefixed constant has no closing quote
         {" \"open, string\r\n\"", {"\"open, string"}},  // a string ends with its line here
         {" ')', (", {"')'", "("}},
     };
@@ -106,15 +106,16 @@ TEST(MacroText, ExpansionReplacesWholeNamesOutsideQuotesAndComments) {
         const char* body;
         const char* expanded;
     };
-    const std::vector<Replacement> replacements = Arguments({{"REG", "R3"}, {"n", "(1+2)"}, {"FF", "99"}});
+    const std::vector<Replacement> replacements =
+        Arguments({{"REG", "R3"}, {"n", "(1+2)"}, {"FF", "99"}});
     const Case cases[] = {
         {"\tADD A,REG\r\n", "\tADD A,R3\r\n"},
-        {"\tADD A,reg\r\n", "\tADD A,R3\r\n"},                // either case
+        {"\tADD A,reg\r\n", "\tADD A,R3\r\n"},                 // either case
         {"REGS: MOV REG1,N\r\n", "REGS: MOV REG1,(1+2)\r\n"},  // whole names only
         {" .DB \"REG\", 'N', N ; REG N\r\n", " .DB \"REG\", 'N', (1+2) ; REG N\r\n"},
         {" .DB H'FF, $FF, 0FFH, FF.1, FF\r\n", " .DB H'FF, $FF, 0FFH, FF.1, 99\r\n"},
         {" .DB \"a\r\nREG\" REG\r\n", " .DB \"a\r\nREG\" R3\r\n"},  // a string runs over lines
-        {" ; x\x08 REG\r\n", " ; x\x08 R3\r\n"},                  // a comment ends at BS
+        {" ; x\x08 REG\r\n", " ; x\x08 R3\r\n"},                    // a comment ends at BS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
