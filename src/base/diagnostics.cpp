@@ -78,6 +78,7 @@ constexpr std::string_view kMessageTable[kMessageCount + 1] = {
     "Emacro calls nested too deeply",
     "E.LOCAL outside a macro",
     "E'?' outside strings and comments of a macro",
+    "Emacro expansions exceed 32 MiB in all",
 };
 // clang-format on
 

@@ -79,9 +79,10 @@ enum class ErrorCode : uint8_t {
     MacroTooDeep = 72,
     LocalOutsideMacro = 73,
     MacroMarkChar = 74,
+    MacroTooLarge = 75,
 };
 
-constexpr int kMessageCount = 74;
+constexpr int kMessageCount = 75;
 // Codes without a message yet (kept for diagnostics of another part).
 constexpr int kFirstKeptCode = 59, kLastKeptCode = 63;
 constexpr bool IsKeptCode(int code) {

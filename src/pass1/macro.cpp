@@ -112,6 +112,16 @@ int ExpansionDepth(const AsmState& state) {
     return depth;
 }
 
+// After a call refused for the depth or the size of the expansions: every
+// expansion being read ends with the current line, so that a macro that
+// calls itself, however often, stops at the first refusal with one
+// diagnostic. The rest of each is not assembled.
+void CutOffExpansions(AsmState& state) {
+    if (state.reader.textIndex >= 0) state.reader.currentChar = kEndMark;
+    for (SavedSource& saved : state.sources.saved)
+        if (saved.reader.textIndex >= 0) saved.reader.currentChar = kEndMark;
+}
+
 // A call: the rest of the line, read as it stands, gives the arguments; the
 // expansion becomes the source once this line is finished.
 void CallMacro(AsmState& state) {
@@ -126,6 +136,7 @@ void CallMacro(AsmState& state) {
     NextToken(state);  // the line end
     if (ExpansionDepth(state) >= kMaxMacroDepth) {
         ReportError(state, ErrorCode::MacroTooDeep, column);
+        CutOffExpansions(state);
         return;
     }
     const MacroDefinition& definition = macros.definitions[index];
@@ -144,6 +155,12 @@ void CallMacro(AsmState& state) {
         return;
     }
     if (text.empty()) return;
+    if (text.size() + kExpansionOverhead > kMaxExpansionBytes - macros.expansionBytes) {
+        ReportError(state, ErrorCode::MacroTooLarge, column);
+        CutOffExpansions(state);
+        return;
+    }
+    macros.expansionBytes += text.size() + kExpansionOverhead;
     MacroExpansion expansion;
     expansion.macro = static_cast<uint32_t>(index);
     if (const MacroExpansion* outer = CurrentExpansion(state)) {

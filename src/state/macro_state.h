@@ -3,6 +3,7 @@
 // index).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 // Expansions nest to this depth: a macro that calls itself without end
 // stops there.
 constexpr int kMaxMacroDepth = 16;
+// The expansions of a run, held until pass 2 has listed them, take at most
+// this much: their texts, and a share for each one's own bookkeeping. A
+// body that calls itself several times grows its expansions exponentially
+// with the depth; this is where such a run stops.
+constexpr size_t kMaxExpansionBytes = size_t{32} << 20;
+constexpr size_t kExpansionOverhead = 64;
 
 struct MacroDefinition {
     Name8 name;
@@ -33,6 +40,7 @@ struct MacroState {
     std::vector<MacroDefinition> definitions;
     std::vector<MacroExpansion> expansions;  // SourceStack::texts[i] is expansion i
     uint32_t localSerial = 0;                // the spellings given out so far
+    size_t expansionBytes = 0;               // counted against kMaxExpansionBytes
     // Pass 1: a .MACRO line has been read; its body follows. The index of
     // the definition, or -1 when the body is read and dropped (a name that
     // cannot be defined).

@@ -2,6 +2,8 @@
         .MACRO  FOREVER         ; calls itself without end
         NOP
         FOREVER
+        FOREVER                 ; never reached: the first refusal ends them all
+        .DB     0EEH
         .ENDM
         .MACRO  BODYERR X
         MOVE    A,X             ; an undefined opcode in the body

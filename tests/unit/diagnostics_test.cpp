@@ -32,6 +32,7 @@ TEST(MessageTable, ClassesAndTexts) {
         {68, 'E', "file includes itself"},
         {70, 'E', "macro definition without .ENDM"},
         {74, 'E', "'?' outside strings and comments of a macro"},
+        {75, 'E', "macro expansions exceed 32 MiB in all"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -41,7 +42,7 @@ TEST(MessageTable, ClassesAndTexts) {
     }
     int errors = 0;
     for (int code = 1; code <= kMessageCount; ++code) errors += MessageEntry(code).starts_with('E');
-    EXPECT_EQ(errors, 29);  // the table's error entries; the other 39 are warnings
+    EXPECT_EQ(errors, 30);  // the table's error entries; the other 39 are warnings
     for (int code : {0, 59, 63, 69, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
 }
 
