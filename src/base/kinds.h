@@ -46,8 +46,7 @@ constexpr uint8_t Tcnt = 138, Register = 139, Port = 140, Acc = 141, Bus = 142, 
                   Rb1 = 157, Mb0 = 158, Mb1 = 159, Clk = 160, Psw = 161;
 
 // Macros: the directives .MACRO, .ENDM and .LOCAL, and every macro's name
-// (its value the macro's index). They lie above every other kind, so the
-// statement processor routes them with one comparison.
+// (its value the macro's index). Above the mnemonics, they reach the
+// encoder, whose range check hands them on (ProcessMacroStatement).
 constexpr uint8_t Macro = 167, Endm = 168, Local = 169, MacroName = 170;
-constexpr uint8_t FirstMacroKind = Macro;
 }  // namespace Kind
