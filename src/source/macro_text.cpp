@@ -28,6 +28,45 @@ size_t NameEnd(std::string_view text, size_t i) {
     return i;
 }
 
+int DigitValue(char c, int base);
+
+// The place after one character of a string or character constant that
+// starts at `i`, an escape taken whole as the scanner takes it: \\, \', \",
+// \O, \T, \B, \R, \F, \N, \x and up to 2 hex digits, \ and up to 3 octal
+// digits; after any other character behind '\' only the '\'.
+size_t EscapedCharEnd(std::string_view text, size_t i) {
+    const size_t n = text.size();
+    if (i >= n || text[i] == kEndMark) return i;
+    if (text[i++] != '\\' || i >= n) return i;
+    const char c = text[i];
+    switch (c) {
+        case '\\':
+        case '\'':
+        case '"':
+        case 'O':
+        case 'o':
+        case 'T':
+        case 't':
+        case 'B':
+        case 'b':
+        case 'R':
+        case 'r':
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            return i + 1;
+        case 'X':
+        case 'x':
+            ++i;
+            for (int k = 0; k < 2 && i < n && DigitValue(text[i], 16) >= 0; ++k) ++i;
+            return i;
+        default:
+            for (int k = 0; k < 3 && i < n && DigitValue(text[i], 8) >= 0; ++k) ++i;
+            return i;
+    }
+}
+
 // The place after the string, character constant or comment that starts
 // at `i` (a '"', '\'' or ';'), as the scanner reads it.
 size_t SkipQuoted(std::string_view text, size_t i) {
@@ -38,16 +77,16 @@ size_t SkipQuoted(std::string_view text, size_t i) {
         return i;
     }
     if (open == '"') {
-        // Up to the closing quote, over line ends; an escape is one character.
+        // Up to the closing quote, over line ends, or the longest string.
         for (size_t count = 0;
              i < n && text[i] != '"' && text[i] != kEndMark && count < kLongestString; ++count)
-            i += text[i] == '\\' && i + 1 < n && text[i + 1] != '"' ? 2 : 1;
+            i = EscapedCharEnd(text, i);
         if (i < n && text[i] == '"') ++i;
         return i;
     }
-    // A character constant: its first character whatever it is, then up to
-    // the closing quote or the line end.
-    if (i < n && !IsLineEnd(text[i])) i += text[i] == '\\' && i + 1 < n ? 2 : 1;
+    // A character constant: one character whatever it is, then up to the
+    // closing quote or the line end.
+    i = EscapedCharEnd(text, i);
     while (i < n && !IsLineEnd(text[i]) && text[i] != '\'') ++i;
     if (i < n && text[i] == '\'') ++i;
     return i;

@@ -144,6 +144,11 @@ TEST(MacroText, OnlyTheExpanderWritesTheLocalMark) {
         {" JMP H'?0\r\n", false},             // the constant's digits stop before it
         {" .DB \"\", \"?\r\n", true},
         {" ; a\x01?0\r\n", false},  // a control character ends the comment
+        // Escapes as the scanner takes them: \" stays in its string.
+        {" .DB \"\\\"\", ?0\r\n", false},
+        {" .DB \"\\\", ?0\"\r\n", true},
+        {" .DB '\\'', ?0\r\n", false},
+        {" .DB \"\\x4?0\"\r\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
