@@ -75,6 +75,12 @@ constexpr std::string_view kMessageTable[kMessageCount + 1] = {
     "Ecannot open include file",
     "Eincludes nested too deeply",
     "Efile includes itself",
+    "Emacro definition without .ENDM",
+    "E.ENDM without .MACRO",
+    "Emacro calls nested too deeply",
+    "E.LOCAL outside a macro",
+    "E'?' outside strings and comments of a macro",
+    "Emacro expansions exceed 32 MiB in all",
 };
 // clang-format on
 

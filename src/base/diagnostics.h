@@ -76,9 +76,15 @@ enum class ErrorCode : uint8_t {
     IncludeCannotOpen = 65,
     IncludeTooDeep = 66,
     IncludeItself = 67,
+    MacroNotClosed = 68,
+    StrayEndm = 69,
+    MacroTooDeep = 70,
+    LocalOutsideMacro = 71,
+    MacroMarkChar = 72,
+    MacroTooLarge = 73,
 };
 
-constexpr int kMessageCount = 67;
+constexpr int kMessageCount = 73;
 // Added in pass 2 to the code of a diagnostic that pass 1 already echoed.
 constexpr uint8_t kRepeatedMark = 128;
 

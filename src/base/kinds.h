@@ -53,4 +53,8 @@ constexpr uint8_t If = 162, Ifdef = 163, Ifndef = 164, Else = 165, Endif = 166;
 constexpr uint8_t FirstConditional = 162, LastConditional = 166;
 static_assert(FirstConditional > Psw && FirstConditional > LastMnemonic,
               "the conditional directives lie past the mnemonics and operand words");
+// Macros: the directives .MACRO, .ENDM and .LOCAL, and every macro's name
+// (its value the macro's index). Above the mnemonics, they reach the
+// encoder, whose range check hands them on (ProcessMacroStatement).
+constexpr uint8_t Macro = 167, Endm = 168, Local = 169, MacroName = 170;
 }  // namespace Kind

@@ -627,9 +627,12 @@ void EncodeInstruction(AsmState& state) {
     // The row index; a kind below the mnemonic range wraps to a large number.
     const unsigned row = state.token.kind - unsigned{Kind::FirstMnemonic};
     if (row >= kOpcodeRowCount) {
-        // Past the mnemonics only the conditional directives make a statement.
-        if (state.token.kind >= Kind::FirstConditional) ProcessConditional(state);
-        return;
+        // Past the mnemonics: the register words (nothing to do), the
+        // conditional directives and, above them, the macro words.
+        if (state.token.kind >= Kind::FirstConditional &&
+            state.token.kind <= Kind::LastConditional)
+            return ProcessConditional(state);
+        return ProcessMacroStatement(state);
     }
     const OpcodeDispatch& entry = kOpcodeDispatch[AtLevel2(state)][row];
     if (entry.encoding == Encoding::None) return;

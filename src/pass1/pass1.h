@@ -45,6 +45,18 @@ void LeaveEndedSource(AsmState& state);
 // The hook at the end of an included file or a text (see include.cpp).
 void EndOfIncludedSource(AsmState& state);
 void BreakDataLine(AsmState& state);
+
+// Macros (macro.cpp). The statements of the macro words: .MACRO, .ENDM,
+// .LOCAL and a call; any other kind (a register word as the first word) is
+// left to the line's leftover check.
+void ProcessMacroStatement(AsmState& state);
+// The body of the definition whose .MACRO line has just been finished, up
+// to and with its .ENDM line: each line listed, not assembled.
+void ReadMacroBody(AsmState& state);
+// The end of a line that pass 1 has read without the scanner (a line of a
+// macro's body, `notAssembled`, or the .ENDM line after it): its
+// diagnostics, its line-end record, the line counted.
+void EndRawLine(AsmState& state, bool notAssembled);
 // Makes the segment of `symbol` current (the location counters saved and
 // restored), writes record 17, defines the line's labels, reads the next
 // token.

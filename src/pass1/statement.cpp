@@ -49,6 +49,21 @@ void EchoDiagnostic(const AsmState& state, const DiagnosticEntry& entry, uint32_
     std::string_view text = DiagnosticText(state.diagnostics, entry.code);
     std::string_view file = IncludedFileName(state);
     char line[320 + 4096];  // room for an assertion text of 255 characters and a path
+    if (const MacroExpansion* expansion = CurrentExpansion(state)) {
+        // A line of a macro's expansion: the line of the file that made the
+        // call, and the line of the expansion.
+        const MacroExpansion& made = *expansion;
+        const std::string_view name = state.macros.definitions[made.macro].name.View();
+        std::snprintf(
+            line, sizeof line, " ***** %.*s in line %6lu,column=%3u,macro %.*s line %lu%s%.*s",
+            static_cast<int>(text.size()), text.data(), static_cast<unsigned long>(made.callLine),
+            static_cast<unsigned>(entry.column), static_cast<int>(name.find_last_not_of(' ') + 1),
+            name.data(), static_cast<unsigned long>(lineNumber),
+            file.empty() ? "" : ",file=", static_cast<int>(file.size()), file.data());
+        host::ConsoleLine(line);
+        PutGnuDiagnostic(state, made.callLine, entry.code, 0);
+        return;
+    }
     std::snprintf(line, sizeof line, " ***** %.*s in line %6lu,column=%3u%s%.*s",
                   static_cast<int>(text.size()), text.data(),
                   static_cast<unsigned long>(lineNumber), static_cast<unsigned>(entry.column),
@@ -276,7 +291,9 @@ template <bool inLoop>
 [[gnu::noinline]] bool ContinueAfterHalt(AsmState& state) {
     SourceStack& sources = state.sources;
     for (;;) {
-        if (sources.pendingKind != PendingSource::None) {
+        if (state.macros.readingBody) {
+            ReadMacroBody(state);
+        } else if (sources.pendingKind != PendingSource::None) {
             EnterPendingSource(state);
         } else if (sources.endDirective || sources.saved.empty()) {
             return false;
@@ -303,6 +320,17 @@ template <bool inLoop>
 }  // namespace
 
 void FinishLine(AsmState& state) { FinishLineAndScanNext<false>(state); }
+
+void EndRawLine(AsmState& state, bool notAssembled) {
+    PassOneState& p1 = state.pass1;
+    if (notAssembled) p1.lineRecordType = p1.nextLineRecordType;
+    ReportPassOneDiagnostics(state);
+    uint8_t lineEnd = ChooseLineEndRecord(state);
+    if (notAssembled && lineEnd == Record::LineListed) lineEnd = Record::LineNotAssembled;
+    WriteLineEnd(state, lineEnd);
+    state.diagnostics.errorCount = 0;
+    state.lineCount += 1;
+}
 
 void RunPassOne(AsmState& state) {
     InitRun(state);

@@ -127,11 +127,11 @@ bool ApplyListingRecord(AsmState& state, uint8_t type) {
         case Record::LineNotListed:
             ListSourceLineIfDiagnosed(state);
             return true;
-        case Record::ContinuationNotListed:
-            ListCodeLineIfDiagnosed(state);
-            return true;
         case Record::LineNotAssembled:
             ListNotAssembledLine(state);
+            return true;
+        case Record::ContinuationNotListed:
+            ListCodeLineIfDiagnosed(state);
             return true;
         default:
             return false;

@@ -80,6 +80,12 @@ void PutBlanks(AsmState& state, int count) {
 // The first 29 columns of a listing line, put into the listing at once.
 using LinePrefix = std::array<char, 29>;
 
+// The column between a line's number and its address (blank for a line of
+// a file): '+' for a line of a macro's expansion, '-' for a line not
+// assembled.
+constexpr size_t kLineMarkColumn = kLineNumberDigits;
+constexpr char kExpansionMark = '+', kNotAssembledMark = '-';
+
 // Columns 1-8 of a prefix: the number of the line and two blanks.
 void FormatLineNumber(const AsmState& state, LinePrefix& prefix) {
     std::memcpy(prefix.data(), state.listing.lineNumberText.data(), sizeof(LineNumberText));
@@ -97,10 +103,6 @@ void FormatAddressAndBytes(AsmState& state, LinePrefix& prefix) {
     size_t count = std::min<size_t>(p2.pendingCount, kListedBytes);
     for (size_t i = 0; i < count; ++i) hex_pairs::Put(&prefix[12 + 2 * i], p2.pendingBytes[i]);
 }
-
-// Column 12, between the address and the code: the mark of a line not
-// assembled.
-constexpr size_t kNotAssembledMark = 11;
 
 LinePrefix BlankPrefix() {
     LinePrefix prefix;
@@ -271,6 +273,16 @@ void PassOverSourceLine(AsmState& state) {
     ReadSourceLine(state, false);
 }
 
+// A line number in six digits (the last six of a larger one).
+CountedString<8> SixDigits(uint32_t value) {
+    std::array<char, kLineNumberDigits> digits{};
+    for (size_t i = digits.size(); i-- > 0; value /= 10)
+        digits[i] = static_cast<char>('0' + value % 10);
+    CountedString<8> text;
+    for (char c : digits) text.Append(c);
+    return text;
+}
+
 // "text on line:000007 column:14", built in a fixed buffer, and
 // " file:PATH" for a line of an included file.
 void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
@@ -284,7 +296,14 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
     put(DiagnosticText(state.diagnostics, code));
     put(" on line:");
     const auto& number = state.listing.previousLineNumberText;
-    put(std::string_view(number.data(), kLineNumberDigits));
+    const MacroExpansion* expansion = CurrentExpansion(state);
+    if (expansion != nullptr) {
+        // A line of a macro's expansion: the line of the file that made the
+        // call first.
+        put(SixDigits(expansion->callLine).View());
+    } else {
+        put(std::string_view(number.data(), kLineNumberDigits));
+    }
     put(" column:");
     std::array<char, 3> digits{};
     size_t count = 0;
@@ -294,6 +313,13 @@ void EchoDiagnostic(const AsmState& state, int code, uint8_t column) {
         value /= 10;
     } while (value > 0 && count < digits.size());
     while (count > 0) put(std::string_view(&digits[--count], 1));
+    if (expansion != nullptr) {
+        const std::string_view name = state.macros.definitions[expansion->macro].name.View();
+        put(" macro ");
+        put(name.substr(0, name.find_last_not_of(' ') + 1));
+        put(" line:");
+        put(std::string_view(number.data(), kLineNumberDigits));
+    }
     if (std::string_view file = IncludedFileName(state); !file.empty()) {
         put(" file:");
         put(file);
@@ -437,7 +463,7 @@ void ListSourceLineIfDiagnosed(AsmState& state) {
 void ListNotAssembledLine(AsmState& state) {
     LinePrefix prefix = BlankPrefix();
     FormatLineNumber(state, prefix);
-    prefix[kNotAssembledMark] = '-';
+    prefix[kLineMarkColumn] = kNotAssembledMark;
     PutText(state, std::string_view(prefix.data(), prefix.size()));
     CopySourceLine(state);
     EndLineOperation(state.pass2);
@@ -467,7 +493,10 @@ void ReportPassTwoDiagnostics(AsmState& state) {
             code -= kRepeatedMark;  // pass 1 has shown it on the console
         } else {
             EchoDiagnostic(state, code, entry.column);
-            PutGnuDiagnostic(state, PreviousLineNumber(state.listing), code, entry.column);
+            if (const MacroExpansion* expansion = CurrentExpansion(state))
+                PutGnuDiagnostic(state, expansion->callLine, code, 0);
+            else
+                PutGnuDiagnostic(state, PreviousLineNumber(state.listing), code, entry.column);
         }
         if (entry.column != 0) {
             PutBlanks(state, entry.column + 28);
@@ -524,6 +553,8 @@ bool EnterReplaySource(AsmState& state, uint8_t type, bool listed, uint32_t inde
     listing.lineNumberText = kFirstLineNumber;
     listing.previousLineNumberText = kLineZero;
     listing.lineNumberWraps = 0;
+    // The lines of a macro's expansion carry their mark in the number's text.
+    if (!isFile) listing.lineNumberText[kLineMarkColumn] = kExpansionMark;
     if (saved->marked) PutMarkLine(state, ";>>> begin ", CurrentSourcePath(state));
     return true;
 }

@@ -30,10 +30,11 @@ void CloseListing(AsmState& state);
 void ListCodeLine(AsmState& state);
 void ListFullLine(AsmState& state);
 void ListSourceLineIfDiagnosed(AsmState& state);
-void ListCodeLineIfDiagnosed(AsmState& state);
-// A line not assembled: its number and text, no address or code, and the
-// mark in the column between address and code.
+// A line that pass 1 did not assemble (a line of a branch not taken, of a
+// macro's definition): its number, the mark '-' behind it, no address, no
+// code.
 void ListNotAssembledLine(AsmState& state);
+void ListCodeLineIfDiagnosed(AsmState& state);
 void ReportPassTwoDiagnostics(AsmState& state);
 // The records EnterFile and EnterText (with `listed`, the listing was on in
 // pass 1, and the index of the file or text) and LeaveSource: the source of

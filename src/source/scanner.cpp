@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "base/kinds.h"
+#include "source/macro_text.h"
 #include "source/reader.h"
 #include "source/source_runs.h"
 #include "state/asm_state.h"
@@ -299,6 +300,12 @@ void ScanLineEnd(AsmState& state) {
 }
 
 [[gnu::noinline]] void ScanUnrecognized(AsmState& state) {
+    // In a macro's expansion the local mark starts the spelling of a local.
+    if (Current(state) == kLocalMark && state.reader.textIndex >= 0) {
+        NextChar(state);
+        ScanIdentifier(state);
+        return;
+    }
     ReportError(state, ErrorCode::UnrecognizedCharacter, state.reader.column);
     state.token.kind = Kind::Blank;
     state.token.text.Clear();
@@ -835,4 +842,35 @@ uint8_t ReadEscapedChar(AsmState& state) {
     if (DigitValue(c, 8) >= 0) return ReadOctalEscape(state);
     ReportError(state, ErrorCode::UnimplementedEscape, state.reader.column);
     return 0;
+}
+
+namespace {
+
+// The steps of a line end that keep every byte they pass.
+struct CopyingSteps {
+    AsmState& state;
+    std::string& line;
+    uint8_t Current() const { return state.reader.currentChar; }
+    void Advance() {
+        line += static_cast<char>(state.reader.currentChar);
+        NextChar(state);
+    }
+};
+
+}  // namespace
+
+void ReadRawLine(AsmState& state, std::string& line) {
+    ConsumeSpan<LineTextRun>(state, [&line](const uint8_t* bytes, size_t count) {
+        line.append(reinterpret_cast<const char*>(bytes), count);
+    });
+    CopyingSteps steps{state, line};
+    const uint8_t first = Current(state);
+    if (first == kReturn || first == kLineFeed || first == kFormFeed)
+        PassLineEnd(steps, first == kLineFeed);
+    // The control characters behind a line end go with it, as the listing
+    // takes them.
+    for (uint8_t c = Current(state);
+         c < 32 && c != kTab && c != kEndMark && c != kReturn && c != kLineFeed && c != kFormFeed;
+         c = Current(state))
+        steps.Advance();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "state/asm_state.h"
 
@@ -24,3 +25,7 @@ void ReadSkippedLineStart(AsmState& state, SkippedLineStart& start);
 void PassSkippedLineRest(AsmState& state);
 // One character of a character or string constant, escapes processed.
 uint8_t ReadEscapedChar(AsmState& state);
+// Reads the current line as it stands, without scanning it, up to and with
+// its line end (and the control characters behind it), as the listing reads
+// a line in pass 2; appends its bytes to `line`.
+void ReadRawLine(AsmState& state, std::string& line);

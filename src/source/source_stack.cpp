@@ -14,6 +14,7 @@ SavedSource& PushCurrent(AsmState& state) {
     saved.reader = state.reader;
     saved.file = sources.currentFile;
     saved.includeDepth = sources.includeDepth;
+    saved.text = sources.currentText;
     return saved;
 }
 
@@ -33,6 +34,7 @@ void ResetSources(AsmState& state) {
     sources.texts.clear();
     sources.currentFile = 0;
     sources.includeDepth = 0;
+    sources.currentText = -1;
     sources.lineBase = 0;
     sources.pendingKind = PendingSource::None;
     host::Close(sources.pendingHandle);
@@ -48,6 +50,7 @@ SavedSource& EnterFileSource(AsmState& state, int32_t fileIndex, host::File& ope
     SavedSource& saved = PushCurrent(state);
     saved.readerReplaced = opened.IsOpen();
     state.sources.currentFile = fileIndex;
+    state.sources.currentText = -1;
     ++state.sources.includeDepth;
     if (saved.readerReplaced) {
         state.reader.file = std::move(opened);
@@ -61,6 +64,7 @@ SavedSource& EnterFileSource(AsmState& state, int32_t fileIndex, host::File& ope
 SavedSource& EnterTextSource(AsmState& state, uint32_t textIndex, bool read) {
     SavedSource& saved = PushCurrent(state);
     saved.readerReplaced = read;
+    state.sources.currentText = static_cast<int32_t>(textIndex);
     if (read) {
         state.reader.file = host::File{};
         state.reader.textIndex = static_cast<int32_t>(textIndex);
@@ -81,6 +85,7 @@ void LeaveSource(AsmState& state) {
     }
     sources.currentFile = saved.file;
     sources.includeDepth = saved.includeDepth;
+    sources.currentText = saved.text;
     sources.saved.pop_back();
 }
 

@@ -13,6 +13,7 @@
 #include "base/options.h"
 #include "state/condition_state.h"
 #include "state/expr_state.h"
+#include "state/macro_state.h"
 #include "state/pass1_state.h"
 #include "state/pass2_state.h"
 #include "state/record_state.h"
@@ -30,6 +31,7 @@ struct AsmState {
 
     SourceReader reader;
     SourceStack sources;
+    MacroState macros;
     Token token;
     bool sourceEnded = false;
 
@@ -66,6 +68,13 @@ inline std::string_view CurrentSourcePath(const AsmState& state) {
         static_cast<size_t>(sources.currentFile) >= sources.files.size())
         return state.sourcePath;
     return sources.files[static_cast<size_t>(sources.currentFile)].path;
+}
+
+// The expansion that the current source is, or nullptr for a file.
+inline const MacroExpansion* CurrentExpansion(const AsmState& state) {
+    const int32_t text = state.sources.currentText;
+    if (text < 0 || static_cast<size_t>(text) >= state.macros.expansions.size()) return nullptr;
+    return &state.macros.expansions[static_cast<size_t>(text)];
 }
 
 // The line of --gnu-diagnostics for a diagnostic of the current source, when

@@ -27,6 +27,9 @@ constexpr uint8_t LastType = LeaveSource;
 // in SourceStack::texts; from here on the lines are that source's, up to
 // the matching LeaveSource. They come after the line end of the line that
 // brought the source in.
+// LineNotAssembled: the line end of a line that pass 1 read without
+// assembling it (a line of a macro's definition), listed without address
+// or code.
 
 constexpr int kRecordBlock = 8192;
 

@@ -60,6 +60,8 @@ struct SavedSource {
     // Pass 1: the conditional levels open when the source above it was
     // entered; a level that source opens must close in it.
     uint32_t conditionDepth = 0;
+    // The text of the saved source, as SourceStack::currentText.
+    int32_t text = -1;
     // Pass 1: the saved source's lineBase, and the run's line count when the
     // source above it was entered.
     uint32_t lineBase = 0;
@@ -82,6 +84,7 @@ struct SourceStack {
     // from), and the count of files entered and not left.
     int32_t currentFile = 0;
     int includeDepth = 0;
+    int32_t currentText = -1;  // the index of the current source in texts, -1 for a file
     // Pass 1: the current source's line number is AsmState::lineCount + 1 -
     // lineBase (0 for the main source).
     uint32_t lineBase = 0;

@@ -1,4 +1,4 @@
-// The 133 predefined names of the language, in the order in which the
+// The 136 predefined names of the language, in the order in which the
 // symbol table loads them: mnemonics, register and operand words, directives,
 // operator words. Every chain is sorted, so the order does not change the
 // contents of the table.
@@ -6,7 +6,7 @@
 #include "symbols/symbol.h"
 
 // clang-format off
-const std::array<PredefinedName, 133> kPredefinedNames{{
+const std::array<PredefinedName, 136> kPredefinedNames{{
     // name      kind             redefinable  value  level
     {"ADD",      Kind::Add,       false, 0, 1},
     {"ADDC",     Kind::Addc,      false, 0, 1},
@@ -129,6 +129,9 @@ const std::array<PredefinedName, 133> kPredefinedNames{{
     {".ALIGN",   Kind::Align,     false, 0, 1},
     {".ASSERT",  Kind::Assert,    false, 0, 1},
     {".INCLUDE", Kind::Include,   false, 0, 1},
+    {".MACRO",   Kind::Macro,     false, 0, 1},
+    {".ENDM",    Kind::Endm,      false, 0, 1},
+    {".LOCAL",   Kind::Local,     false, 0, 1},
     {"AND",      Kind::And,       true,  0, 1},
     {"OR",       Kind::Or,        true,  0, 1},
     {"NOT",      Kind::Not,       true,  0, 1},

@@ -1,5 +1,5 @@
 // The symbol table's operations: lookup (inline for a name in its first
-// slot), the chains in bucket order, and the 133 predefined names.
+// slot), the chains in bucket order, and the 136 predefined names.
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@
 // L..Z 23..37 (either case), everything else 0.
 uint8_t HashClass(uint8_t c);
 
-// Empties the table and loads the 133 predefined names.
+// Empties the table and loads the 136 predefined names.
 void InitSymbolTable(SymbolTable& table);
 // Finds the symbol of `name` (upper case, blank-padded), creating an
 // undefined one (kind 72) when there is none.
@@ -65,4 +65,4 @@ struct PredefinedName {
     int16_t value;
     uint8_t level;
 };
-extern const std::array<PredefinedName, 133> kPredefinedNames;
+extern const std::array<PredefinedName, 136> kPredefinedNames;

@@ -32,6 +32,9 @@ TEST(MessageTable, ClassesAndTexts) {
         {62, 'E', "conditionals nested more than 64 deep"},
         {63, 'E', "include file not found"},
         {67, 'E', "file includes itself"},
+        {68, 'E', "macro definition without .ENDM"},
+        {72, 'E', "'?' outside strings and comments of a macro"},
+        {73, 'E', "macro expansions exceed 32 MiB in all"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -41,8 +44,8 @@ TEST(MessageTable, ClassesAndTexts) {
     }
     int errors = 0;
     for (int code = 1; code <= kMessageCount; ++code) errors += MessageClass(code) == 'E';
-    EXPECT_EQ(errors, 28);  // the table's error entries; the other 39 are warnings
-    for (int code : {0, 68, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
+    EXPECT_EQ(errors, 34);  // the table's error entries; the other 39 are warnings
+    for (int code : {0, 74, 128, 255}) EXPECT_TRUE(MessageEntry(code).empty()) << code;
 }
 
 TEST(MessageTable, AssertionTextReplacesOnlyTheAssertionMessage) {

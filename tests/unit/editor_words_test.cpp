@@ -49,6 +49,7 @@ void AddWord(WordClasses& words, const std::string& word, const std::string& wor
 std::string ClassOfKind(uint8_t kind) {
     if (kind <= Kind::LastDirective) return "directive";
     if (kind >= Kind::FirstConditional && kind <= Kind::LastConditional) return "directive";
+    if (kind >= Kind::Macro && kind <= Kind::Local) return "directive";
     if (kind >= Kind::Mod && kind <= Kind::Not) return "operator word";
     if (kind >= Kind::FirstMnemonic && kind <= Kind::LastMnemonic) return "mnemonic";
     if (kind >= Kind::Tcnt && kind <= Kind::Psw) return "register";

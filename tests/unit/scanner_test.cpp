@@ -1,3 +1,5 @@
+#include "source/scanner.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -5,9 +7,9 @@
 #include <vector>
 
 #include "base/kinds.h"
-#include "test_support.h"
-#include "source/scanner.h"
+#include "source/source_stack.h"
 #include "symbols/symbol.h"
+#include "test_support.h"
 
 namespace {
 
@@ -566,6 +568,58 @@ TEST(Scanner, NamesResolveToTheTablesSymbols) {
     EXPECT_EQ(i, first.size());
     EXPECT_EQ(first[first.size() - 5]->kind, Kind::Mov);
     EXPECT_EQ(first[first.size() - 4]->kind, Kind::Acc);
+}
+
+// A raw line ends where the scanner's line end ends it, with the control
+// characters behind it: the lines of a macro's body, read raw in pass 1,
+// keep the count of lines that pass 2 lists.
+TEST(RawLines, SplitAsTheLineEndsOfTheScanner) {
+    struct RawCase {
+        const char* source;
+        std::vector<std::string> lines;
+    };
+    const RawCase cases[] = {
+        {"A\r\nB", {"A\r\n", "B"}},
+        {"A\n\nB\n", {"A\n", "\n", "B\n"}},
+        {"A\r\r\n", {"A\r", "\r\n"}},
+        {"A\r\n\f\x01 B\n", {"A\r\n\f\x01", " B\n"}},
+        {"\n\r\nC\f\n", {"\n", "\r\n", "C\f\n"}},
+        {"\"open\r\nstring\"\r\n", {"\"open\r\n", "string\"\r\n"}},
+    };
+    for (const RawCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.source)));
+        Scanner scanner(c.source);
+        std::vector<std::string> lines;
+        while (scanner.state().reader.currentChar != kEndMark && lines.size() < 10) {
+            std::string line;
+            ReadRawLine(scanner.state(), line);
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+// '?' starts a name only in a text of the run (a macro's expansion, where
+// the expander alone writes it); in a file it is an unrecognized character.
+TEST(Scanner, LocalMarkStartsANameOnlyInAText) {
+    Scanner file("?0:");
+    EXPECT_EQ(file.Scan().kind, Kind::Blank);
+    EXPECT_EQ(file.Diagnostics(), "30@0");  // unrecognized, as any such byte
+
+    Scanner text("");
+    AsmState& state = text.state();
+    state.sources.texts = {"?0: JMP ?0\r\n"};
+    EnterTextSource(state, 0);
+    const Token& label = text.Scan();
+    EXPECT_EQ(label.kind, Kind::Label);
+    EXPECT_EQ(NameOf(label), "?0");
+    text.Scan();  // the blank
+    EXPECT_EQ(text.Scan().kind, Kind::Jmp);
+    text.Scan();
+    const Token& name = text.Scan();
+    EXPECT_EQ(NameOf(name), "?0");
+    EXPECT_EQ(name.kind, Kind::Undefined);
+    EXPECT_EQ(text.Diagnostics(), "");
 }
 
 }  // namespace

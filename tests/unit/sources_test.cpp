@@ -93,8 +93,8 @@ TEST(TextSource, ReplayListsTheTextInPlace) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(ReadFile(run.dir() / "PROG.LST"),
               "000001 0000 00               NOP\r\n"
-              "000001 0001 F8               MOV A,R0\r\n"
-              "000002 0002 27               CLR A\r\n"
+              "000001+0001 F8               MOV A,R0\r\n"  // a text is a macro's expansion
+              "000002+0002 27               CLR A\r\n"
               "000002 0003 83               RET\r\n"
               "\r\n\f");
 }

@@ -136,7 +136,7 @@ TEST_F(SymbolTableTest, LoadOrder) {
         {0, "ADD"}, {2, "OUT"},    {17, "OUTL"},  {39, "JB0"},  {46, "JB7"},   {50, "MOV"},
         {62, "NOP"}, {63, "R0"},   {71, "P0"},    {79, "A"},    {98, "PSW"},   {99, ".NULL"},
         {111, ".CODE"}, {117, ".END"}, {118, ".ALIGN"}, {119, ".ASSERT"}, {120, ".INCLUDE"},
-        {121, "AND"}, {127, "SHR"},
+        {121, ".MACRO"}, {123, ".LOCAL"}, {124, "AND"}, {130, "SHR"},
     };
     // clang-format on
     for (auto [index, name] : rows) EXPECT_STREQ(kPredefinedNames[index].name, name);

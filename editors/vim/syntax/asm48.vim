@@ -31,8 +31,8 @@ syn keyword asm48Register CNT TCNT TCNTI CLK DMA FLAGS RB0 RB1 MB0 MB1
 " Directives. Only the first 8 characters of a name count, so a longer
 " word that starts with .SEGMENT or .COMMAND is that directive.
 syn keyword asm48Directive .ALIGN .ASSERT .CEQU .CODE .COMMAND .CSET .DB .DRW
-syn keyword asm48Directive .DS .DW .EJECT .END .EQU .INCLUDE .NULL .OPDEF .ORG .PAGE .RS
-syn keyword asm48Directive .SEGMENT .SET .TITLE
+syn keyword asm48Directive .DS .DW .EJECT .END .ENDM .EQU .INCLUDE .LOCAL .MACRO .NULL
+syn keyword asm48Directive .OPDEF .ORG .PAGE .RS .SEGMENT .SET .TITLE
 syn keyword asm48Directive .IF .IFDEF .IFNDEF .ELSE .ENDIF
 syn match   asm48Directive "\<\.\%(segment\|command\)\k\+"
 
