@@ -188,10 +188,20 @@ def CheckUpi41(c):
     c.Expect("P2 bits 5..4", c.run["state"]["P2"] & 0x30, 0x20)
 
 
+def CheckTables(c):
+    table = [1, 2, 3, 4, 5, 6, 7, 8]
+    c.StoppedAt()
+    c.Expect("SUM (the table's sum)", c.Ram(0x20)[0], sum(table) % 256)
+    c.Expect("DIFF (first entry minus last)", c.Ram(0x21)[0], (table[0] - table[-1]) % 256)
+    c.Expect("DONE", c.Ram(0x22)[0], 1)
+    c.Expect("R7 (the last PAUSE ran out)", c.run["state"]["R7"], 0)
+
+
 EXAMPLES = {
     "blink": {"machine": "odyssey2", "after": 4.5, "stop": "IDLE", "check": CheckBlink},
     "serial": {"machine": "odyssey2", "after": 0.5, "stop": "HERE", "check": CheckSerial},
     "bcdadd": {"machine": "odyssey2", "after": 0.2, "stop": "HERE", "check": CheckBcdAdd},
+    "tables": {"machine": "odyssey2", "after": 0.2, "stop": "HERE", "check": CheckTables},
     "upi41": {"machine": "sdk51", "after": 0.2, "stop": "HERE", "check": CheckUpi41,
               "host": {"device": ":datamem", "space": "program",
                        "data": 0xA000, "command": 0xA001, "steps": UPI_HOST_STEPS}},
@@ -203,6 +213,9 @@ EXAMPLES = {
 def Assemble(asm48, source, work):
     base = source.stem.lower()
     shutil.copyfile(source, work / f"{base}.asm")
+    # The files that examples include lie beside them.
+    for included in source.parent.glob("*.inc"):
+        shutil.copyfile(included, work / included.name)
     result = subprocess.run([asm48, base, "+D"], cwd=work, stdin=subprocess.DEVNULL,
                             capture_output=True, timeout=ASM_SECONDS)
     console = result.stdout.decode("latin-1")
