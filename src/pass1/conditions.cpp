@@ -173,23 +173,6 @@ void NestSkippedLine(AsmState& state, uint8_t kind, uint8_t column) {
     }
 }
 
-// The line end of a skipped line: record 33, or 24 while the listing is
-// off, after the records of its diagnostics; then the state of a new line,
-// as FinishLine leaves it.
-void FinishSkippedLine(AsmState& state) {
-    PassOneState& p1 = state.pass1;
-    const uint32_t shortWritesBefore = state.records.shortWrites;
-    ReportPassOneDiagnostics(state);
-    const bool listed = state.options.listingOn && p1.previousLineListed;
-    WriteRecordByte(state, listed || state.diagnostics.errorCount > 0 ? Record::LineNotAssembled
-                                                                      : Record::LineNotListed);
-    p1.previousLineListed = state.options.listingOn;
-    p1.nextLineRecordType = Record::LineListed;
-    state.reader.column = 0;
-    state.diagnostics.errorCount = 0;
-    if (state.records.shortWrites != shortWritesBefore) ReportError(state, ErrorCode::DiskFull, 0);
-}
-
 }  // namespace
 
 void ProcessConditional(AsmState& state) {
@@ -236,7 +219,7 @@ void SkipLinesNotTaken(AsmState& state) {
         state.lineCount += 1;
         NestSkippedLine(state, kind, line.column);
         PassSkippedLineRest(state);
-        FinishSkippedLine(state);
+        EndLineNotScanned(state, true);
     }
     ScanToken(state);
 }

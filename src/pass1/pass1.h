@@ -57,6 +57,9 @@ void ReadMacroBody(AsmState& state);
 // macro's body, `notAssembled`, or the .ENDM line after it): its
 // diagnostics, its line-end record, the line counted.
 void EndRawLine(AsmState& state, bool notAssembled);
+// EndRawLine without counting the line: also the end of a line of a branch
+// not taken (`notAssembled`), whose loop counts it.
+void EndLineNotScanned(AsmState& state, bool notAssembled);
 // Makes the segment of `symbol` current (the location counters saved and
 // restored), writes record 17, defines the line's labels, reads the next
 // token.

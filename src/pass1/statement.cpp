@@ -321,14 +321,22 @@ template <bool inLoop>
 
 void FinishLine(AsmState& state) { FinishLineAndScanNext<false>(state); }
 
-void EndRawLine(AsmState& state, bool notAssembled) {
+void EndLineNotScanned(AsmState& state, bool notAssembled) {
     PassOneState& p1 = state.pass1;
+    const uint32_t shortWritesBefore = state.records.shortWrites;
     if (notAssembled) p1.lineRecordType = p1.nextLineRecordType;
     ReportPassOneDiagnostics(state);
     uint8_t lineEnd = ChooseLineEndRecord(state);
     if (notAssembled && lineEnd == Record::LineListed) lineEnd = Record::LineNotAssembled;
     WriteLineEnd(state, lineEnd);
     state.diagnostics.errorCount = 0;
+    // As at the end of any line, a "disk full" of these records goes with
+    // the next line.
+    if (state.records.shortWrites != shortWritesBefore) ReportError(state, ErrorCode::DiskFull, 0);
+}
+
+void EndRawLine(AsmState& state, bool notAssembled) {
+    EndLineNotScanned(state, notAssembled);
     state.lineCount += 1;
 }
 
