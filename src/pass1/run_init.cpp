@@ -22,7 +22,7 @@ void ResetPassOneState(AsmState& state) {
     pass1.echoPassOne = true;
     pass1.previousLineListed = true;
     pass1.dataContinuation = false;
-    pass1.nextLineRecordType = 20;
+    pass1.nextLineRecordType = Record::LineListed;
     state.records.startAddress = 0;
     state.records.position = 0;
     state.records.created = false;

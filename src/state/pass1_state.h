@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "state/record_state.h"
 
 constexpr int kMaxLabels = 32;
 
@@ -24,7 +25,7 @@ struct PassOneState {
     bool previousLineListed = true;
     bool dataContinuation = false;
     bool echoPassOne = true;
-    uint8_t lineRecordType = 20;
-    uint8_t nextLineRecordType = 20;
+    uint8_t lineRecordType = Record::LineListed;
+    uint8_t nextLineRecordType = Record::LineListed;
     int16_t dataItemCount = -1;
 };
