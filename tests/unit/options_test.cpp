@@ -247,7 +247,7 @@ TEST(CommandLine, ArgumentsJoinedWithNothingBetween) {
 
 // A program argument that names an existing file (as it stands or with
 // ".asm") and starts with no sign is the source as a whole; every other
-// argument is joined into the command text as before. Each row runs in a
+// argument is joined into the command text. Each row runs in a
 // fresh directory holding `files` (a name ending in '/' is a directory).
 TEST(CommandLine, WholeFileArguments) {
     struct Case {
@@ -275,7 +275,7 @@ TEST(CommandLine, WholeFileArguments) {
         // A device in the text (its colon blanked) is not put in front of it.
         {{"my-prog.asm"}, {"B:", "my-prog.asm"}, "B  ", "MY-PROG.ASM", "", "MY-PROG.LST",
          "MY-PROG.sym", {}, same},
-        // No such file: the text as before, PROG with -L.
+        // No such file: the joined text is scanned, PROG with -L.
         {{"prog.asm"}, {"prog-l"}, "prog-l ", "PROG.ASM", "", "PROG.LST", "PROG.sym", {},
          [](Options& o) {
              o.listingEnabled = o.listingOn = false, o.listingSetOnCommandLine = true;
