@@ -80,7 +80,7 @@ constexpr std::string_view kMessageTable[kMessageCount + 1] = {
     "Emacro calls nested too deeply",
     "E.LOCAL outside a macro",
     "E'?' outside strings and comments of a macro",
-    "Emacro expansions exceed 32 MiB in all",
+    "Emacro expansions exceed 1 MiB in all",
 };
 // clang-format on
 

@@ -17,7 +17,7 @@ constexpr int kMaxMacroDepth = 16;
 // this much: their texts, and a share for each one's own bookkeeping. A
 // body that calls itself several times grows its expansions exponentially
 // with the depth; this is where such a run stops.
-constexpr size_t kMaxExpansionBytes = size_t{32} << 20;
+constexpr size_t kMaxExpansionBytes = size_t{1} << 20;
 constexpr size_t kExpansionOverhead = 64;
 
 struct MacroDefinition {

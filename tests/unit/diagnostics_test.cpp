@@ -34,7 +34,7 @@ TEST(MessageTable, ClassesAndTexts) {
         {67, 'E', "file includes itself"},
         {68, 'E', "macro definition without .ENDM"},
         {72, 'E', "'?' outside strings and comments of a macro"},
-        {73, 'E', "macro expansions exceed 32 MiB in all"},
+        {73, 'E', "macro expansions exceed 1 MiB in all"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
