@@ -34,29 +34,17 @@ DIAGNOSTICS = [
 ]
 
 
-def regexes(rule):
-    """Every regular expression of a grammar rule and of the rules within it."""
+def values_of(rule, keys):
+    """The values under `keys` in a grammar rule and in the rules within it."""
     if isinstance(rule, dict):
         for key, value in rule.items():
-            if key in ("match", "begin", "end", "while"):
+            if key in keys:
                 yield value
             else:
-                yield from regexes(value)
+                yield from values_of(value, keys)
     elif isinstance(rule, list):
         for item in rule:
-            yield from regexes(item)
-
-
-def includes(rule):
-    if isinstance(rule, dict):
-        for key, value in rule.items():
-            if key == "include":
-                yield value
-            else:
-                yield from includes(value)
-    elif isinstance(rule, list):
-        for item in rule:
-            yield from includes(item)
+            yield from values_of(item, keys)
 
 
 def check_manifest(folder, failures):
@@ -79,10 +67,10 @@ def check_manifest(folder, failures):
 
 
 def check_grammar(grammar, failures):
-    for include in includes(grammar):
+    for include in values_of(grammar, ("include",)):
         if not (include.startswith("#") and include[1:] in grammar["repository"]):
             failures.append(f"grammar: unresolved include {include}")
-    for pattern in regexes(grammar):
+    for pattern in values_of(grammar, ("match", "begin", "end", "while")):
         try:
             re.compile(pattern)
         except re.error as error:
